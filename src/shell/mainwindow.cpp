@@ -1,0 +1,7 @@
+#include "shell/mainwindow.hpp"
+
+MainWindow::MainWindow(QWidget* parent)
+  : QMainWindow(parent)
+{
+  setWindowTitle(QStringLiteral("Morvikelund"));
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QStringList>
+#include <QUrl>
+#include <functional>
+#include <memory>
+
+#include "protocol/message.hpp"
+
+class QWebSocket;
+class QWebSocketServer;
+
+// Control-server test double: a WebSocket server on 127.0.0.1 that speaks
+// the client's wire format. It records every frame it receives, answers
+// through handlers registered per command, pushes events, sends raw or
+// malformed frames and closes the socket on command.
+class TestServer : public QObject
+{
+  Q_OBJECT
+
+public:
+  //! One frame received from the client, with its decoded header.
+  struct Frame
+  {
+    QByteArray bytes;
+    Message::Command command = Message::Command::Invalid;
+    Message::Type type = Message::Type::None;
+    bool error = false;
+    uint16_t requestId = 0;
+    uint32_t dataSize = 0;
+
+    //! The frame as a message, read position at the start of the payload;
+    //! null when the frame is shorter than its header says.
+    std::shared_ptr<Message> message() const { return Message::fromFrame(bytes); }
+    QByteArray payload() const { return bytes.mid(Message::headerSize); }
+  };
+
+  using Handler = std::function<void(const Frame&)>;
+
+  explicit TestServer(QObject* parent = nullptr);
+  ~TestServer() override;
+
+  //! Listens on 127.0.0.1, port 0 unless given.
+  bool listen(quint16 port = 0);
+  quint16 port() const;
+  //! ws://127.0.0.1:port/client
+  QUrl url() const;
+
+  //! Called for every received frame of this command, after it is recorded.
+  void setHandler(Message::Command command, Handler handler);
+  void clearHandler(Message::Command command);
+
+  const QList<Frame>& frames() const { return m_frames; }
+  QList<Frame> frames(Message::Command command) const;
+  //! Number of frames of a command received so far.
+  int count(Message::Command command) const;
+  //! Waits until a frame of the command has arrived (or timeoutMs passed).
+  bool waitForFrame(Message::Command command, int timeoutMs = 5000);
+  bool waitForClient(int timeoutMs = 5000);
+  void clearFrames() { m_frames.clear(); }
+
+  bool hasClient() const { return m_client != nullptr; }
+  //! Close code and reason of the client's last close, as the server saw it.
+  int lastCloseCode() const { return m_lastCloseCode; }
+
+  // sending; all go to the current client
+  void sendRaw(const QByteArray& bytes);
+  void sendText(const QString& text);
+  void send(const Message& message);
+  //! A plain response to the request; payload written by fill, if given.
+  void reply(const Frame& request, const std::function<void(Message&)>& fill = {});
+  //! A response with the error flag and an error body.
+  void replyError(const Frame& request, uint32_t code, const QStringList& args = {});
+  //! An event; payload written by fill.
+  void pushEvent(Message::Command command, const std::function<void(Message&)>& fill = {});
+  //! Closes the client's socket with a close code.
+  void closeClient(int closeCode = 1000);
+
+  //! Builds a plain response to the request without sending it.
+  static Message makeReply(const Frame& request, const std::function<void(Message&)>& fill = {});
+  static void writeErrorBody(Message& message, uint32_t code, const QStringList& args);
+
+Q_SIGNALS:
+  void frameReceived(const TestServer::Frame& frame);
+  void clientConnected();
+  void clientDisconnected();
+
+private:
+  void onNewConnection();
+  void onBinaryMessage(const QByteArray& bytes);
+
+  QWebSocketServer* m_server;
+  QWebSocket* m_client = nullptr;
+  QList<Frame> m_frames;
+  QHash<uint8_t, Handler> m_handlers;
+  int m_lastCloseCode = -1;
+};
