@@ -1,0 +1,26 @@
+#include "mirror/unitproperty.hpp"
+
+#include "mirror/object.hpp"
+#include "protocol/connection.hpp"
+
+UnitProperty::UnitProperty(Object& object, const QString& name, ValueType type, PropertyFlags flags, const QVariant& value, const QString& unitName, qint64 unitValue)
+  : Property(object, name, type, flags, value)
+  , m_unitName{unitName}
+  , m_unitValue{unitValue}
+{
+}
+
+void UnitProperty::setUnitValue(qint64 value)
+{
+  object().connection()->setUnitPropertyUnit(*this, value);
+}
+
+void UnitProperty::applyEcho(const QVariant& value, qint64 unitValue)
+{
+  m_value = value;
+  const bool unitDiffers = unitValue != m_unitValue;
+  m_unitValue = unitValue;
+  if(unitDiffers)
+    Q_EMIT unitChanged();
+  emitValueSignals();
+}

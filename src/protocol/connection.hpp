@@ -1,0 +1,190 @@
+#pragma once
+
+#include <QAbstractSocket>
+#include <QByteArray>
+#include <QHostAddress>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QUuid>
+#include <QVariant>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "mirror/objectptr.hpp"
+#include "protocol/valuetype.hpp"
+
+class Error;
+class Message;
+class Method;
+class Object;
+class ObjectProperty;
+class ObjectVectorProperty;
+class QWebSocket;
+class ServerLogTableModel;
+class TableModel;
+class UnitProperty;
+
+// The session with one server: drives the WebSocket and the handshake, keeps
+// the connection state, the root object and the world, matches responses to
+// their requests, dispatches server events to the mirror and keeps the
+// registry that mirrors each server object at most once.
+//
+// Always made with std::make_shared: mirrors and models hold it through
+// shared pointers taken from it.
+class Connection : public QObject, public std::enable_shared_from_this<Connection>
+{
+  Q_OBJECT
+
+public:
+  enum class State : int32_t
+  {
+    Disconnected = 0,
+    Disconnecting = 1,
+    Connected = 2,
+    Connecting = 3,
+    Authenticating = 4,
+    CreatingSession = 5,
+    FetchingWorld = 6,
+    SocketError = 7,
+    AuthenticationFailed = 8,
+    CreateSessionFailed = 9,
+  };
+  Q_ENUM(State)
+
+  using ObjectCallback = std::function<void(const ObjectPtr&, std::optional<const Error>)>;
+  using ObjectsCallback = std::function<void(const std::vector<ObjectPtr>&, std::optional<const Error>)>;
+  using ReplyCallback = std::function<void(const std::shared_ptr<Message>&)>;
+
+  Connection();
+  //! Sends nothing; pending callbacks are dropped without being called. The
+  //! socket is owned and goes with the connection.
+  ~Connection() override;
+
+  // session
+  //! Keeps the user name and the SHA-256 digest of the password (in memory
+  //! only), state Connecting, opens the socket.
+  void connectToHost(const QUrl& url, const QString& userName, const QString& password);
+  //! Closes with code 1000; the state follows the socket's report.
+  void disconnectFromHost();
+  State state() const { return m_state; }
+  QString errorString() const;
+  QHostAddress peerAddress() const;
+  quint16 peerPort() const;
+
+  const QUuid& sessionUUID() const { return m_sessionUUID; }
+  const ObjectPtr& rootObject() const { return m_rootObject; }
+  const ObjectPtr& world() const { return m_world; }
+  //! The world's "uuid" property as text, or empty.
+  QString worldUUID() const;
+  //! Fetches the object of the root's "world" property unless a fetch is pending.
+  void getWorld();
+
+  // traffic
+  //! Sends the message as one binary frame; no reply expected.
+  void send(std::unique_ptr<Message>& message);
+  //! Stores the callback under the message's request id (replacing an entry
+  //! with the same id), then sends. The callback must not be empty.
+  void send(std::unique_ptr<Message>& message, ReplyCallback callback);
+  //! Forgets a pending request; ids outside 0..65535 are ignored.
+  void cancelRequest(int requestId);
+  //! Dispatches one received message.
+  void processMessage(std::shared_ptr<Message> message);
+
+  // objects
+  //! Decodes one object block at the read position. Null only when the block
+  //! is malformed before a mirror could be found or made.
+  ObjectPtr readObject(const Message& message);
+
+  int createObject(const QString& classId, ObjectCallback callback);
+  int getObject(const QString& id, ObjectCallback callback);
+  int getObject(const ObjectProperty& property, ObjectCallback callback);
+  int getObject(const ObjectVectorProperty& property, unsigned int index, ObjectCallback callback);
+  int getObjects(const ObjectVectorProperty& property, unsigned int first, unsigned int last, ObjectsCallback callback);
+
+  void callMethod(Method& method);
+  void callMethod(Method& method, const QString& argument);
+  int callMethod(Method& method, ObjectCallback callback);
+  int callMethod(Method& method, const QString& argument, ObjectCallback callback);
+
+  void setUnitPropertyUnit(UnitProperty& property, long value);
+  void setObjectPropertyById(const ObjectProperty& property, const QString& id);
+
+  // registry, read-only views for diagnostics and tests
+  //! The live mirror of a handle, or null.
+  ObjectPtr liveObject(uint32_t handle) const;
+  bool isParked(uint32_t handle) const { return releasedObjects.count(handle) != 0; }
+  //! How often the handle was received since its mirror was made; 0 when unknown.
+  uint32_t receiveCount(uint32_t handle) const;
+  int pendingRequestCount() const { return static_cast<int>(requestCallbacks.size()); }
+
+Q_SIGNALS:
+  void stateChanged();
+  void worldChanged();
+
+public Q_SLOTS:
+  void socketConnected();
+  void socketDisconnected();
+  void socketError(QAbstractSocket::SocketError error);
+
+protected:
+  void setState(State state);
+  void setWorld(const ObjectPtr& world);
+
+private:
+  class SocketSignalScope;
+
+  void processFrame(const QByteArray& frame);
+  void processEvent(const Message& message);
+  void processPropertyChanged(const Message& message);
+  void processAttributeChanged(const Message& message);
+  void processTableModelEvent(const Message& message);
+  void processObjectEvent(const Message& message);
+
+  void loginReply(const Message& reply);
+  void newSessionReply(const Message& reply);
+  void tileInfoReply(const Message& reply);
+  void closeSocket();
+  void endSession();
+
+  //! Sends an object request; a malformed reply never reaches the callback
+  //! and runs malformed instead, when given.
+  int sendObjectRequest(std::unique_ptr<Message>& request, ObjectCallback callback, std::function<void()> malformed = {});
+  int sendObjectsRequest(std::unique_ptr<Message>& request, uint32_t count, ObjectsCallback callback);
+  int sendCallMethod(Method& method, const QString* argument, ObjectCallback callback);
+
+  // the handle registry
+  ObjectPtr wrap(Object* object);
+  void releaseObject(Object* object);
+  void confirmRelease(uint32_t handle);
+  void readItem(Object& object, const Message& message);
+  void readAttributes(class InterfaceItem& item, const Message& message);
+
+  std::unique_ptr<QWebSocket> webSocket;
+  State m_state = State::Disconnected;
+  QString userName;
+  QByteArray passwordDigest;
+  QMap<uint16_t, ReplyCallback> requestCallbacks;
+  QUuid m_sessionUUID;
+  ObjectPtr m_rootObject;
+  ObjectProperty* worldProperty = nullptr;
+  int worldRequestId = -1;
+  ObjectPtr m_world;
+  //! Receiver of server-log events; not owned, null while forwarding is off.
+  ServerLogTableModel* serverLogModel = nullptr;
+  QMap<uint32_t, std::weak_ptr<Object>> objects;
+  std::unordered_map<uint32_t, uint32_t> handleReceiveCounts;
+  std::unordered_map<uint32_t, std::unique_ptr<Object>> releasedObjects;
+  //! Table models by table-model handle; not owned, each removes itself.
+  QMap<uint32_t, TableModel*> tableModels;
+  //! Set when the socket reported its disconnect: no server is left to confirm
+  //! a release, so mirrors are deleted at once instead of parked.
+  bool m_sessionEnded = false;
+};

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+#include "protocol/loglevel.hpp"
+
+class Message;
+class QWidget;
+
+// A server error decoded from the body of an error response: a code
+// (severity times one million plus a number) and its text arguments.
+class Error
+{
+public:
+  //! Message box Error::show opens for a code.
+  enum class Box
+  {
+    None,
+    Information,
+    Warning,
+    Critical,
+  };
+
+  //! Reads the error body at the message's read position: u32 code, u32
+  //! argument count, that many UTF-8 byte strings. A body cut short keeps the
+  //! arguments read before the end.
+  explicit Error(const Message& message);
+  Error(uint32_t code, std::vector<QString> args = {});
+
+  uint32_t code = 0;
+  std::vector<QString> args;
+
+  uint32_t severity() const { return code / 1000000; }
+  uint32_t number() const { return code % 1000000; }
+
+  //! Severity letter and the number padded to at least four digits, e.g. "E0001".
+  QString codeText() const { return codeText(code); }
+  static QString codeText(uint32_t code);
+
+  //! Translation of "message:" + code text with the arguments filled in.
+  QString toString() const;
+
+  Box box() const { return box(code); }
+  static Box box(uint32_t code);
+
+  //! Modal message box over parent, titled with the code text; nothing for
+  //! codes without a box (number 0, severity 7 or more).
+  void show(QWidget* parent) const;
+};
