@@ -6,7 +6,7 @@
 Method::Method(Object& object, const QString& name, ValueType resultType, const QList<ValueType>& argumentTypes)
   : InterfaceItem(object, name)
   , m_resultType{resultType}
-  , m_argumentTypes{argumentTypes}
+  , m_argumentTypes(argumentTypes)
 {
 }
 

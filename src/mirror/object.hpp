@@ -6,17 +6,19 @@
 #include <memory>
 
 #include "mirror/abstractproperty.hpp"
+#include "mirror/abstractvectorproperty.hpp"
+#include "mirror/event.hpp"
 #include "mirror/interfaceitems.hpp"
+#include "mirror/method.hpp"
+#include "mirror/objectproperty.hpp"
 #include "mirror/objectptr.hpp"
+#include "mirror/objectvectorproperty.hpp"
+#include "mirror/property.hpp"
+#include "mirror/unitproperty.hpp"
+#include "mirror/vectorproperty.hpp"
 
-class AbstractVectorProperty;
 class Connection;
-class Event;
 class Message;
-class Method;
-class ObjectProperty;
-class ObjectVectorProperty;
-class UnitProperty;
 
 // The client's mirror of one server object: its connection, handle, class id
 // and interface items. Built only by the connection's object decoder and held

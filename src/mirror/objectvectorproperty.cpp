@@ -5,7 +5,7 @@
 
 ObjectVectorProperty::ObjectVectorProperty(Object& object, const QString& name, PropertyFlags flags, const QStringList& ids)
   : AbstractVectorProperty(object, name, ValueType::Object, flags)
-  , m_ids{ids}
+  , m_ids(ids)
 {
 }
 

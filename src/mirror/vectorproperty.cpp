@@ -42,7 +42,7 @@ void sendSetVectorProperty(VectorProperty& property, int index, const T& value)
 
 VectorProperty::VectorProperty(Object& object, const QString& name, ValueType type, PropertyFlags flags, const QList<QVariant>& values)
   : AbstractVectorProperty(object, name, type, flags)
-  , m_values{values}
+  , m_values(values)
 {
 }
 

@@ -7,6 +7,8 @@
 #include <QWebSocketServer>
 #include <cstring>
 
+#include "testworld.hpp"
+
 TestServer::TestServer(QObject* parent)
   : QObject(parent)
   , m_server(new QWebSocketServer(QStringLiteral("test-double"), QWebSocketServer::NonSecureMode, this))
@@ -214,4 +216,219 @@ void TestServer::closeClient(int closeCode)
 {
   if(m_client)
     m_client->close(static_cast<QWebSocketProtocol::CloseCode>(closeCode));
+}
+
+void TestServer::respond(const Frame& frame, std::function<void()> send)
+{
+  const auto command = static_cast<uint8_t>(frame.command);
+  if(m_holding.contains(command))
+    m_held[command].append(std::move(send));
+  else
+    send();
+}
+
+void TestServer::holdReplies(Message::Command command, bool hold)
+{
+  if(hold)
+    m_holding.insert(static_cast<uint8_t>(command));
+  else
+    m_holding.remove(static_cast<uint8_t>(command));
+}
+
+int TestServer::heldCount(Message::Command command) const
+{
+  return static_cast<int>(m_held.value(static_cast<uint8_t>(command)).size());
+}
+
+void TestServer::releaseHeld(Message::Command command)
+{
+  const auto held = m_held.take(static_cast<uint8_t>(command));
+  for(const auto& send : held)
+    send();
+}
+
+void TestServer::confirmRelease(uint32_t handle)
+{
+  if(m_world)
+    m_world->forget(handle);
+  pushEvent(Message::Command::ReleaseObject, [handle](Message& m) { m.write<uint32_t>(handle); });
+}
+
+bool TestServer::pushChange(uint32_t handle, const QString& name, const QVariant& value)
+{
+  if(!m_world)
+    return false;
+  auto echo = m_world->change(handle, name, value);
+  if(echo)
+    send(*echo);
+  return echo.has_value();
+}
+
+void TestServer::sendObjects(const Frame& request, const QList<uint32_t>& handles)
+{
+  Message message(request.command, Message::Type::Response, request.requestId);
+  for(auto handle : handles)
+    m_world->writeObject(message, handle);
+  send(message);
+}
+
+void TestServer::serve(TestWorld& world)
+{
+  m_world = &world;
+
+  setHandler(Message::Command::Login,
+    [this](const Frame& frame)
+    {
+      respond(frame,
+        [this, frame]()
+        {
+          if(m_policy.acceptLogin)
+            reply(frame);
+          else
+            replyError(frame, m_policy.loginErrorCode);
+        });
+    });
+
+  setHandler(Message::Command::NewSession,
+    [this](const Frame& frame)
+    {
+      respond(frame,
+        [this, frame]()
+        {
+          if(!m_policy.acceptSession)
+          {
+            replyError(frame, m_policy.sessionErrorCode);
+            return;
+          }
+          Message message(frame.command, Message::Type::Response, frame.requestId);
+          const QByteArray uuid = m_world->sessionUUID.toRfc4122();
+          message.writeRaw(uuid.constData(), static_cast<size_t>(uuid.size()));
+          m_world->writeObject(message, m_world->rootHandle);
+          send(message);
+        });
+    });
+
+  setHandler(Message::Command::GetTileInfo,
+    [this](const Frame& frame)
+    {
+      respond(frame, [this, frame]() { reply(frame, [this](Message& m) { m_world->writeTileInfo(m); }); });
+    });
+
+  setHandler(Message::Command::GetObject,
+    [this](const Frame& frame)
+    {
+      respond(frame,
+        [this, frame]()
+        {
+          const QString id = QString::fromLatin1(frame.message()->read<QByteArray>());
+          if(auto* object = m_world->findById(id))
+            sendObjects(frame, {object->handle});
+          else
+            replyError(frame, 4000003, {id});
+        });
+    });
+
+  setHandler(Message::Command::GetObjectPropertyObject,
+    [this](const Frame& frame)
+    {
+      respond(frame,
+        [this, frame]()
+        {
+          auto request = frame.message();
+          const auto handle = request->read<uint32_t>();
+          const QString name = QString::fromLatin1(request->read<QByteArray>());
+          if(auto* object = m_world->resolve(handle, name))
+            sendObjects(frame, {object->handle});
+          else
+            replyError(frame, 4000004, {name});
+        });
+    });
+
+  setHandler(Message::Command::GetVectorPropertyObjects,
+    [this](const Frame& frame)
+    {
+      respond(frame,
+        [this, frame]()
+        {
+          auto request = frame.message();
+          const auto handle = request->read<uint32_t>();
+          const QString name = QString::fromLatin1(request->read<QByteArray>());
+          const auto first = request->read<uint32_t>();
+          const auto last = request->read<uint32_t>();
+          QList<uint32_t> handles;
+          for(uint64_t i = first; i <= last; ++i)
+          {
+            auto* object = m_world->resolve(handle, name, static_cast<int>(i));
+            if(!object)
+            {
+              replyError(frame, 4000005, {name});
+              return;
+            }
+            handles.append(object->handle);
+          }
+          sendObjects(frame, handles);
+        });
+    });
+
+  setHandler(Message::Command::SetProperty,
+    [this](const Frame& frame)
+    {
+      respond(frame,
+        [this, frame]()
+        {
+          auto echo = m_world->setProperty(*frame.message());
+          if(frame.type == Message::Type::Request)
+          {
+            if(echo)
+              reply(frame);
+            else
+              replyError(frame, 4000006);
+          }
+          if(echo)
+            send(*echo);
+        });
+    });
+
+  setHandler(Message::Command::SetVectorProperty,
+    [this](const Frame& frame)
+    {
+      respond(frame,
+        [this, frame]()
+        {
+          if(auto echo = m_world->setVectorProperty(*frame.message()))
+            send(*echo);
+        });
+    });
+
+  setHandler(Message::Command::SetObjectPropertyById,
+    [this](const Frame& frame)
+    {
+      respond(frame,
+        [this, frame]()
+        {
+          if(auto echo = m_world->setObjectPropertyById(*frame.message()))
+            send(*echo);
+        });
+    });
+
+  setHandler(Message::Command::SetUnitPropertyUnit,
+    [this](const Frame& frame)
+    {
+      respond(frame,
+        [this, frame]()
+        {
+          if(auto echo = m_world->setUnitPropertyUnit(*frame.message()))
+            send(*echo);
+        });
+    });
+
+  setHandler(Message::Command::ReleaseObject,
+    [this](const Frame& frame)
+    {
+      auto request = frame.message();
+      const auto handle = request->read<uint32_t>();
+      const auto count = request->read<uint32_t>();
+      if(!request->failed() && m_world->release(handle, count) && m_policy.confirmReleases)
+        confirmRelease(handle);
+    });
 }

@@ -4,6 +4,8 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
+#include <QVariant>
 #include <QStringList>
 #include <QUrl>
 #include <functional>
@@ -12,6 +14,7 @@
 #include "protocol/message.hpp"
 
 class QWebSocket;
+class TestWorld;
 class QWebSocketServer;
 
 // Control-server test double: a WebSocket server on 127.0.0.1 that speaks
@@ -40,6 +43,17 @@ public:
   };
 
   using Handler = std::function<void(const Frame&)>;
+
+  //! How the served session answers the handshake and releases.
+  struct SessionPolicy
+  {
+    bool acceptLogin = true;
+    uint32_t loginErrorCode = 4000001;
+    bool acceptSession = true;
+    uint32_t sessionErrorCode = 4000002;
+    //! Confirm a release (ReleaseObject event) as soon as its count matches.
+    bool confirmReleases = true;
+  };
 
   explicit TestServer(QObject* parent = nullptr);
   ~TestServer() override;
@@ -80,6 +94,25 @@ public:
   //! Closes the client's socket with a close code.
   void closeClient(int closeCode = 1000);
 
+  //! Serves the world: Login, NewSession (with the root object), GetTileInfo,
+  //! GetObject, GetObjectPropertyObject, GetVectorPropertyObjects, property
+  //! writes echoed as PropertyChanged, and releases confirmed. The world
+  //! must outlive the server; handlers set later replace these.
+  void serve(TestWorld& world);
+  TestWorld* world() const { return m_world; }
+  SessionPolicy& policy() { return m_policy; }
+
+  //! Withholds the replies the served session gives to a command until
+  //! releaseHeld(); each reply is built when it is released.
+  void holdReplies(Message::Command command, bool hold = true);
+  int heldCount(Message::Command command) const;
+  void releaseHeld(Message::Command command);
+  //! Confirms a release of the handle to the client (ReleaseObject event);
+  //! the served world forgets that the client held it.
+  void confirmRelease(uint32_t handle);
+  //! Pushes the echo of a changed property of the served world.
+  bool pushChange(uint32_t handle, const QString& name, const QVariant& value);
+
   //! Builds a plain response to the request without sending it.
   static Message makeReply(const Frame& request, const std::function<void(Message&)>& fill = {});
   static void writeErrorBody(Message& message, uint32_t code, const QStringList& args);
@@ -92,10 +125,17 @@ Q_SIGNALS:
 private:
   void onNewConnection();
   void onBinaryMessage(const QByteArray& bytes);
+  //! Runs send now, or queues it while replies to the frame's command are held.
+  void respond(const Frame& frame, std::function<void()> send);
+  void sendObjects(const Frame& request, const QList<uint32_t>& handles);
 
   QWebSocketServer* m_server;
   QWebSocket* m_client = nullptr;
   QList<Frame> m_frames;
   QHash<uint8_t, Handler> m_handlers;
   int m_lastCloseCode = -1;
+  TestWorld* m_world = nullptr;
+  SessionPolicy m_policy;
+  QHash<uint8_t, QList<std::function<void()>>> m_held;
+  QSet<uint8_t> m_holding;
 };

@@ -1,0 +1,235 @@
+#include "testworld.hpp"
+
+QVariant convertValue(ValueType type, const QVariant& value)
+{
+  switch(type)
+  {
+    case ValueType::Boolean:
+      return value.toBool();
+    case ValueType::Enum:
+    case ValueType::Integer:
+    case ValueType::Set:
+      return value.toLongLong();
+    case ValueType::Float:
+      return value.toDouble();
+    case ValueType::String:
+    case ValueType::Object:
+      return value.toString();
+    default:
+      return {};
+  }
+}
+
+TestWorld::TestWorld()
+  : sessionUUID{QUuid::createUuid()}
+{
+}
+
+ObjectDescription& TestWorld::add(const ObjectDescription& object)
+{
+  return m_objects.insert(object.handle, object).value();
+}
+
+ObjectDescription* TestWorld::object(uint32_t handle)
+{
+  auto it = m_objects.find(handle);
+  return it != m_objects.end() ? &it.value() : nullptr;
+}
+
+const ObjectDescription* TestWorld::object(uint32_t handle) const
+{
+  auto it = m_objects.constFind(handle);
+  return it != m_objects.cend() ? &it.value() : nullptr;
+}
+
+ObjectDescription* TestWorld::findById(const QString& id)
+{
+  if(id.isEmpty())
+    return nullptr;
+  for(auto& object : m_objects)
+    if(object.id() == id)
+      return &object;
+  return nullptr;
+}
+
+ObjectDescription* TestWorld::resolve(uint32_t handle, const QString& property, int index)
+{
+  const auto* owner = object(handle);
+  const auto* item = owner ? owner->item(property) : nullptr;
+  if(!item || item->type != ValueType::Object)
+    return nullptr;
+  if(index < 0)
+    return findById(item->value.toString());
+  const QVariantList ids = item->value.toList();
+  return index < ids.size() ? findById(ids[index].toString()) : nullptr;
+}
+
+void TestWorld::writeObject(Message& message, uint32_t handle)
+{
+  if(m_sent.contains(handle))
+    writeHeldObjectBlock(message, handle);
+  else if(const auto* description = object(handle))
+    writeObjectBlock(message, *description);
+  else
+    writeObjectBlock(message, ObjectDescription(handle, QString()));
+  m_sent[handle] += 1;
+}
+
+void TestWorld::countEvent(uint32_t handle)
+{
+  if(m_sent.contains(handle))
+    m_sent[handle] += 1;
+}
+
+bool TestWorld::release(uint32_t handle, uint32_t count) const
+{
+  auto it = m_sent.constFind(handle);
+  return it != m_sent.cend() && it.value() == count;
+}
+
+std::optional<Message> TestWorld::setProperty(const Message& request)
+{
+  const auto handle = request.read<uint32_t>();
+  const QString name = QString::fromLatin1(request.read<QByteArray>());
+  const auto type = request.read<ValueType>();
+  QVariant value;
+  switch(type)
+  {
+    case ValueType::Boolean:
+      value = request.read<uint8_t>() != 0;
+      break;
+    case ValueType::Integer:
+      value = static_cast<qint64>(request.read<int64_t>());
+      break;
+    case ValueType::Float:
+      value = request.read<double>();
+      break;
+    case ValueType::String:
+      value = QString::fromUtf8(request.read<QByteArray>());
+      break;
+    default:
+      return std::nullopt;
+  }
+  if(request.failed())
+    return std::nullopt;
+  return change(handle, name, value);
+}
+
+std::optional<Message> TestWorld::setVectorProperty(const Message& request)
+{
+  const auto handle = request.read<uint32_t>();
+  const QString name = QString::fromLatin1(request.read<QByteArray>());
+  const auto index = request.read<uint32_t>();
+  const auto type = request.read<ValueType>();
+  QVariant value;
+  switch(type)
+  {
+    case ValueType::Boolean:
+      value = request.read<uint8_t>() != 0;
+      break;
+    case ValueType::Integer:
+      value = static_cast<qint64>(request.read<int64_t>());
+      break;
+    case ValueType::Float:
+      value = request.read<double>();
+      break;
+    case ValueType::String:
+      value = QString::fromUtf8(request.read<QByteArray>());
+      break;
+    default:
+      return std::nullopt;
+  }
+  auto* owner = object(handle);
+  auto* item = owner ? owner->item(name) : nullptr;
+  if(request.failed() || !item || !item->isVector())
+    return std::nullopt;
+  QVariantList values = item->value.toList();
+  if(index >= static_cast<uint32_t>(values.size()))
+    return std::nullopt;
+  values[index] = convertValue(item->type, value);
+  item->value = values;
+  return propertyChanged(handle, name);
+}
+
+std::optional<Message> TestWorld::setObjectPropertyById(const Message& request)
+{
+  const auto handle = request.read<uint32_t>();
+  const QString name = QString::fromLatin1(request.read<QByteArray>());
+  const QString id = QString::fromLatin1(request.read<QByteArray>());
+  if(request.failed())
+    return std::nullopt;
+  return change(handle, name, id);
+}
+
+std::optional<Message> TestWorld::setUnitPropertyUnit(const Message& request)
+{
+  const auto handle = request.read<uint32_t>();
+  const QString name = QString::fromLatin1(request.read<QByteArray>());
+  const auto unit = request.read<int64_t>();
+  auto* owner = object(handle);
+  auto* item = owner ? owner->item(name) : nullptr;
+  if(request.failed() || !item || item->itemType != static_cast<uint8_t>(InterfaceItemType::UnitProperty))
+    return std::nullopt;
+  item->unitValue = unit;
+  return propertyChanged(handle, name);
+}
+
+std::optional<Message> TestWorld::change(uint32_t handle, const QString& name, const QVariant& value)
+{
+  auto* owner = object(handle);
+  auto* item = owner ? owner->item(name) : nullptr;
+  if(!item || !(item->isProperty() || item->isVector()))
+    return std::nullopt;
+  if(item->isVector())
+  {
+    QVariantList values;
+    for(const auto& element : value.toList())
+      values.append(convertValue(item->type, element));
+    item->value = values;
+  }
+  else
+    item->value = convertValue(item->type, value);
+  return propertyChanged(handle, name);
+}
+
+std::optional<Message> TestWorld::propertyChanged(uint32_t handle, const QString& name) const
+{
+  const auto* owner = object(handle);
+  const auto* item = owner ? owner->item(name) : nullptr;
+  if(!item || !(item->isProperty() || item->isVector()))
+    return std::nullopt;
+  Message message(Message::Command::PropertyChanged, Message::Type::Event, 0);
+  message.write<uint32_t>(handle);
+  message.write(name.toLatin1());
+  message.write(item->type);
+  if(item->isVector())
+  {
+    const QVariantList values = item->value.toList();
+    message.write<int32_t>(static_cast<int32_t>(values.size()));
+    for(const auto& value : values)
+      writeValue(message, item->type, value);
+  }
+  else
+  {
+    writeValue(message, item->type, item->value);
+    if(item->itemType == static_cast<uint8_t>(InterfaceItemType::UnitProperty) && (item->type == ValueType::Integer || item->type == ValueType::Float))
+      message.write<int64_t>(item->unitValue);
+  }
+  return message;
+}
+
+void TestWorld::writeTileInfo(Message& message) const
+{
+  message.write<uint32_t>(static_cast<uint32_t>(tileInfo.size()));
+  for(const auto& info : tileInfo)
+  {
+    message.beginBlock();
+    message.write(info.classId.toLatin1());
+    message.write<uint16_t>(info.id);
+    message.write<uint8_t>(info.rotates);
+    message.write<uint32_t>(static_cast<uint32_t>(info.menu.size()));
+    for(const auto& menu : info.menu)
+      message.write(menu.toLatin1());
+    message.endBlock();
+  }
+}
