@@ -1,0 +1,150 @@
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "foundation/enum.hpp"
+#include "foundation/locale.hpp"
+#include "langfile.hpp"
+
+namespace
+{
+std::filesystem::path table(const char* language)
+{
+  return std::filesystem::path(MORV_LANG_DIR) / (std::string(language) + ".lang");
+}
+
+template<class T>
+void addEnumKeys(QStringList& keys)
+{
+  for(const auto& item : EnumValues<T>::value)
+    keys.append(QString::fromLatin1(EnumValues<T>::name.data(), static_cast<qsizetype>(EnumValues<T>::name.size())) + QLatin1Char(':') + QLatin1String(item.second));
+}
+}
+
+// The translation tables the build makes, and the tool that makes them.
+class TranslationsTest : public QObject
+{
+  Q_OBJECT
+
+  QTemporaryDir m_dir;
+
+  // Runs the table compiler on source; returns its exit code and the table.
+  std::pair<int, QByteArray> compile(const QByteArray& source, QString* errors = nullptr)
+  {
+    const QString in = m_dir.filePath(QStringLiteral("in.txt"));
+    const QString out = m_dir.filePath(QStringLiteral("out.lang"));
+    QFile::remove(out);
+    LangFile::write(in, source);
+    QProcess process;
+    process.start(QStringLiteral(MORV_LANGC), {in, out});
+    process.waitForFinished(60000);
+    if(errors)
+      *errors = QString::fromUtf8(process.readAllStandardError());
+    QFile file(out);
+    return {process.exitCode(), file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray()};
+  }
+
+private Q_SLOTS:
+  void builtTablesLoad()
+  {
+    auto neutral = std::make_unique<Locale>(table("neutral"));
+    Locale enUs(table("en-us"), std::move(neutral));
+    QCOMPARE(enUs.translate(QStringLiteral("language:en-us")), QStringLiteral("English (US)"));
+    QCOMPARE(enUs.translate(QStringLiteral("qtapp.mainmenu:quit")), QStringLiteral("Quit"));
+    QCOMPARE(enUs.translate(QStringLiteral("speed_unit:kmph")), QStringLiteral("km/h"));
+    QCOMPARE(enUs.translate(QStringLiteral("volume_unit:m3")), QString::fromUtf8("m³"));
+  }
+
+  // Every value of every enum and every settings row has a text.
+  void keysTheClientShowsAreThere()
+  {
+    auto neutral = std::make_unique<Locale>(table("neutral"));
+    Locale enUs(table("en-us"), std::move(neutral));
+
+    QStringList keys;
+    addEnumKeys<AutoYesNo>(keys); addEnumKeys<BlockState>(keys); addEnumKeys<CBUSInterfaceType>(keys);
+    addEnumKeys<Color>(keys); addEnumKeys<DCCEXInterfaceType>(keys); addEnumKeys<DecoderFunctionFunction>(keys);
+    addEnumKeys<DecoderFunctionType>(keys); addEnumKeys<DecoderProtocol>(keys); addEnumKeys<DecouplerState>(keys);
+    addEnumKeys<Direction>(keys); addEnumKeys<DirectionControlState>(keys); addEnumKeys<ExternalOutputChangeAction>(keys);
+    addEnumKeys<InputCondition>(keys); addEnumKeys<InputChannel>(keys); addEnumKeys<LengthUnit>(keys);
+    addEnumKeys<LocoNetF9F28>(keys); addEnumKeys<LocoNetFastClock>(keys); addEnumKeys<LocoNetCommandStation>(keys);
+    addEnumKeys<LocoNetInterfaceType>(keys); addEnumKeys<LocoNetSerialInterface>(keys); addEnumKeys<MarklinCANInterfaceType>(keys);
+    addEnumKeys<OPCMultiSenseDirection>(keys); addEnumKeys<OutputChannel>(keys); addEnumKeys<PairOutputAction>(keys);
+    addEnumKeys<PCAPOutput>(keys); addEnumKeys<PowerUnit>(keys); addEnumKeys<RatioUnit>(keys); addEnumKeys<SensorState>(keys);
+    addEnumKeys<SensorType>(keys); addEnumKeys<SerialFlowControl>(keys); addEnumKeys<SingleOutputAction>(keys);
+    addEnumKeys<SignalAspect>(keys); addEnumKeys<SpeedUnit>(keys); addEnumKeys<TextAlign>(keys);
+    addEnumKeys<MorvikelundDIYInterfaceType>(keys); addEnumKeys<TurnoutPosition>(keys); addEnumKeys<VolumeUnit>(keys);
+    addEnumKeys<WeightUnit>(keys); addEnumKeys<WorldScale>(keys); addEnumKeys<XpressNetCommandStation>(keys);
+    addEnumKeys<XpressNetInterfaceType>(keys); addEnumKeys<XpressNetSerialInterfaceType>(keys);
+    addEnumKeys<BoardSettings::ColorScheme>(keys); addEnumKeys<BoardAreaGrid>(keys);
+    for(const char* row : {"qtapp.settings.general:language", "qtapp.settings.general:connect_automatically_to_discovered_server",
+          "qtapp.settings.statusbar:show_statuses", "qtapp.settings.statusbar:show_clock", "qtapp.settings.board:color_scheme",
+          "qtapp.settings.board:grid_operate_mode", "qtapp.settings.board:grid_edit_mode", "qtapp.settings.board:turnout_draw_state",
+          "qtapp.settings.board:show_block_sensor_states", "qtapp.settings.developer:dont_load_fallback_language",
+          "qtapp.settings.developer:log_missing_strings", "qtapp.settings.developer:log_missing_strings_dir",
+          "qtapp.settings:general", "qtapp.settings:statusbar", "qtapp.settings:board", "qtapp.settings:developer"})
+      keys.append(QString::fromLatin1(row));
+
+    QStringList missing;
+    for(const auto& key : keys)
+      if(!enUs.exists(key))
+        missing.append(key);
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1Char(' '))));
+  }
+
+  void compilerWritesRecords_data()
+  {
+    QTest::addColumn<QByteArray>("source");
+    QTest::addColumn<QByteArray>("table");
+
+    using LangFile::bytes;
+    QTest::newRow("one entry") << QByteArray("a:b=Text\n") << bytes({{"a:b", "Text"}});
+    QTest::newRow("comments, blank lines, CRLF") << QByteArray("# c\n\r\na=1\r\n#b=2\n") << bytes({{"a", "1"}});
+    QTest::newRow("value kept exactly") << QByteArray("k= spaced = ok \n") << bytes({{"k", " spaced = ok "}});
+    QTest::newRow("empty value") << QByteArray("k=\n") << bytes({{"k", ""}});
+    QTest::newRow("escapes") << QByteArray("k=a\\nb\\\\n\\t\n") << bytes({{"k", "a\nb\\n\\t"}});
+    QTest::newRow("UTF-8 value") << QByteArray("k=M\xc3\xa4rklin \xe2\x82\xac\n") << bytes({{"k", "M\xc3\xa4rklin \xe2\x82\xac"}});
+    QTest::newRow("no final newline") << QByteArray("a=1\nb=2") << bytes({{"a", "1"}, {"b", "2"}});
+    QTest::newRow("byte order mark") << QByteArray("\xef\xbb\xbf" "a=1\n") << bytes({{"a", "1"}});
+    QTest::newRow("source order") << QByteArray("z=1\na=2\n") << bytes({{"z", "1"}, {"a", "2"}});
+  }
+
+  void compilerWritesRecords()
+  {
+    QFETCH(QByteArray, source);
+    QFETCH(QByteArray, table);
+    const auto [code, written] = compile(source);
+    QCOMPARE(code, 0);
+    QCOMPARE(written, table);
+  }
+
+  void compilerRefusesBadSources_data()
+  {
+    QTest::addColumn<QByteArray>("source");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("duplicate key") << QByteArray("a=1\nb=2\na=3\n") << ":3: duplicate key 'a'";
+    QTest::newRow("no equals sign") << QByteArray("a=1\njust text\n") << ":2: expected key=value";
+    QTest::newRow("empty key") << QByteArray("=value\n") << ":1: key must be";
+    QTest::newRow("space in key") << QByteArray("a b=1\n") << ":1: key must be";
+    QTest::newRow("non-ASCII key") << QByteArray("caf\xc3\xa9=1\n") << ":1: key must be";
+    QTest::newRow("invalid UTF-8") << QByteArray("k=\xff\xfe\n") << ":1: value is not valid UTF-8";
+    QTest::newRow("cut UTF-8 sequence") << QByteArray("k=\xe2\x82") << ":1: value is not valid UTF-8";
+    QTest::newRow("overlong UTF-8") << QByteArray("k=\xc0\xaf\n") << ":1: value is not valid UTF-8";
+  }
+
+  void compilerRefusesBadSources()
+  {
+    QFETCH(QByteArray, source);
+    QFETCH(QString, error);
+    QString errors;
+    const auto [code, written] = compile(source, &errors);
+    QCOMPARE(code, 1);
+    QVERIFY2(errors.contains(error), qPrintable(errors));
+    QVERIFY(written.isEmpty());
+  }
+};
+
+QTEST_GUILESS_MAIN(TranslationsTest)
+#include "tst_translations.moc"
