@@ -98,11 +98,11 @@ ItemDescription ItemDescription::unknown(const QString& name, uint8_t itemType, 
 
 ItemDescription& ItemDescription::attribute(AttributeName name, ValueType type, const QVariant& value)
 {
-  attributes.append({name, type, AttributeType::Single, value, -1});
+  attributes.append({name, type, AttributeType::Single, value, std::nullopt});
   return *this;
 }
 
-ItemDescription& ItemDescription::arrayAttribute(AttributeName name, ValueType type, const QVariantList& values, int count)
+ItemDescription& ItemDescription::arrayAttribute(AttributeName name, ValueType type, const QVariantList& values, std::optional<int32_t> count)
 {
   attributes.append({name, type, AttributeType::Array, values, count});
   return *this;
@@ -185,7 +185,7 @@ void writeAttribute(Message& message, const AttributeDescription& attribute)
   else if(attribute.shape == AttributeType::Array)
   {
     const QVariantList values = attribute.value.toList();
-    message.write<int32_t>(attribute.count >= 0 ? attribute.count : static_cast<int32_t>(values.size()));
+    message.write<int32_t>(attribute.count.value_or(static_cast<int32_t>(values.size())));
     for(const auto& value : values)
       writeValue(message, attribute.type, value);
   }
@@ -220,7 +220,7 @@ void writeItem(Message& message, const ItemDescription& item)
       message.write(item.type);
       if(hasTypeName(item.type))
         message.write(item.enumOrSetName.toLatin1());
-      message.write<int32_t>(item.count >= 0 ? item.count : static_cast<int32_t>(values.size()));
+      message.write<int32_t>(item.count.value_or(static_cast<int32_t>(values.size())));
       for(const auto& value : values)
         writeValue(message, item.type, value);
       break;

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <cstdint>
+#include <optional>
 
 #include "mirror/attributename.hpp"
 #include "mirror/propertyflags.hpp"
@@ -26,8 +27,8 @@ struct AttributeDescription
   AttributeType shape = AttributeType::Single;
   //! Single: the value; Array: a QVariantList.
   QVariant value;
-  //! Array only: the count written; -1 writes the number of values.
-  int count = -1;
+  //! Array only: the count written instead of the number of values.
+  std::optional<int32_t> count;
 };
 
 //! One interface item. Build it with the static helpers, then chain attributes.
@@ -51,8 +52,8 @@ struct ItemDescription
   QStringList argumentTypeNames;
   //! Unknown kinds: the bytes written after the kind byte.
   QByteArray rawDeclaration;
-  //! Vector only: the count written; -1 writes the number of values.
-  int count = -1;
+  //! Vector only: the count written instead of the number of values.
+  std::optional<int32_t> count;
   QList<AttributeDescription> attributes;
 
   static ItemDescription property(const QString& name, ValueType type, const QVariant& value, PropertyFlags flags = PropertyFlags::ReadWrite);
@@ -67,7 +68,7 @@ struct ItemDescription
   static ItemDescription unknown(const QString& name, uint8_t itemType, const QByteArray& declaration = {});
 
   ItemDescription& attribute(AttributeName name, ValueType type, const QVariant& value);
-  ItemDescription& arrayAttribute(AttributeName name, ValueType type, const QVariantList& values, int count = -1);
+  ItemDescription& arrayAttribute(AttributeName name, ValueType type, const QVariantList& values, std::optional<int32_t> count = {});
 
   bool isProperty() const;
   bool isVector() const { return itemType == static_cast<uint8_t>(InterfaceItemType::VectorProperty); }

@@ -35,7 +35,13 @@ public:
 
   ~TestSession()
   {
-    // the connection goes first, while the server still runs
+    // The root object and the world hold the connection until its session
+    // ends; end it while the server still runs, then let go.
+    if(connection && connection->state() != Connection::State::Disconnected)
+    {
+      connection->disconnectFromHost();
+      waitForState(Connection::State::Disconnected, 5000);
+    }
     connection.reset();
   }
 
