@@ -1,27 +1,24 @@
 #pragma once
 
-#include <cstdint>
 #include <string_view>
 
 #include <QList>
 #include <QString>
 
+#include "board/blockstate.hpp"
 #include "board/boardareagrid.hpp"
+#include "board/color.hpp"
+#include "board/decouplerstate.hpp"
+#include "board/directioncontrolstate.hpp"
+#include "board/sensorstate.hpp"
+#include "board/signalaspect.hpp"
+#include "board/textalign.hpp"
+#include "board/turnoutposition.hpp"
 #include "foundation/boardsettings.hpp"
 #include "foundation/serverenums.hpp"
 #include "foundation/sortedmap.hpp"
 
 class AbstractProperty;
-
-// Enumerations of the track diagram, declared with their enumerators in board/.
-enum class BlockState : uint8_t;
-enum class Color : uint8_t;
-enum class DecouplerState : uint8_t;
-enum class DirectionControlState : uint8_t;
-enum class SensorState : uint8_t;
-enum class SignalAspect : uint8_t;
-enum class TextAlign : uint8_t;
-enum class TurnoutPosition : uint8_t;
 
 // Value-name table of enum type T: name is the enum name of translation keys,
 // value maps each value to its value name, in ascending value order.
@@ -45,10 +42,10 @@ struct EnumValues<BlockState>
 {
   static constexpr std::string_view name = "block_state";
   static constexpr SortedMap<BlockState, const char*, 4> value{{{
-    {BlockState{0}, "unknown"},
-    {BlockState{1}, "occupied"},
-    {BlockState{2}, "free"},
-    {BlockState{3}, "reserved"},
+    {BlockState::Unknown, "unknown"},
+    {BlockState::Occupied, "occupied"},
+    {BlockState::Free, "free"},
+    {BlockState::Reserved, "reserved"},
   }}};
   static_assert(value.isStrictlySorted());
 };
@@ -70,23 +67,23 @@ struct EnumValues<Color>
 {
   static constexpr std::string_view name = "color";
   static constexpr SortedMap<Color, const char*, 17> value{{{
-    {Color{0}, "none"},
-    {Color{1}, "black"},
-    {Color{2}, "silver"},
-    {Color{3}, "gray"},
-    {Color{4}, "white"},
-    {Color{5}, "maroon"},
-    {Color{6}, "red"},
-    {Color{7}, "purple"},
-    {Color{8}, "fuchsia"},
-    {Color{9}, "green"},
-    {Color{10}, "lime"},
-    {Color{11}, "olive"},
-    {Color{12}, "yellow"},
-    {Color{13}, "navy"},
-    {Color{14}, "blue"},
-    {Color{15}, "teal"},
-    {Color{16}, "aqua"},
+    {Color::None, "none"},
+    {Color::Black, "black"},
+    {Color::Silver, "silver"},
+    {Color::Gray, "gray"},
+    {Color::White, "white"},
+    {Color::Maroon, "maroon"},
+    {Color::Red, "red"},
+    {Color::Purple, "purple"},
+    {Color::Fuchsia, "fuchsia"},
+    {Color::Green, "green"},
+    {Color::Lime, "lime"},
+    {Color::Olive, "olive"},
+    {Color::Yellow, "yellow"},
+    {Color::Navy, "navy"},
+    {Color::Blue, "blue"},
+    {Color::Teal, "teal"},
+    {Color::Aqua, "aqua"},
   }}};
   static_assert(value.isStrictlySorted());
 };
@@ -151,8 +148,8 @@ struct EnumValues<DecouplerState>
 {
   static constexpr std::string_view name = "decoupler_state";
   static constexpr SortedMap<DecouplerState, const char*, 2> value{{{
-    {DecouplerState{1}, "deactivated"},
-    {DecouplerState{2}, "activated"},
+    {DecouplerState::Deactivated, "deactivated"},
+    {DecouplerState::Activated, "activated"},
   }}};
   static_assert(value.isStrictlySorted());
 };
@@ -174,10 +171,10 @@ struct EnumValues<DirectionControlState>
 {
   static constexpr std::string_view name = "direction_control_state";
   static constexpr SortedMap<DirectionControlState, const char*, 4> value{{{
-    {DirectionControlState{0}, "none"},
-    {DirectionControlState{1}, "a_to_b"},
-    {DirectionControlState{2}, "b_to_a"},
-    {DirectionControlState{3}, "both"},
+    {DirectionControlState::None, "none"},
+    {DirectionControlState::AToB, "a_to_b"},
+    {DirectionControlState::BToA, "b_to_a"},
+    {DirectionControlState::Both, "both"},
   }}};
   static_assert(value.isStrictlySorted());
 };
@@ -401,11 +398,11 @@ struct EnumValues<SensorState>
 {
   static constexpr std::string_view name = "sensor_state";
   static constexpr SortedMap<SensorState, const char*, 5> value{{{
-    {SensorState{0}, "unknown"},
-    {SensorState{1}, "occupied"},
-    {SensorState{2}, "free"},
-    {SensorState{3}, "idle"},
-    {SensorState{4}, "triggered"},
+    {SensorState::Unknown, "unknown"},
+    {SensorState::Occupied, "occupied"},
+    {SensorState::Free, "free"},
+    {SensorState::Idle, "idle"},
+    {SensorState::Triggered, "triggered"},
   }}};
   static_assert(value.isStrictlySorted());
 };
@@ -450,10 +447,10 @@ struct EnumValues<SignalAspect>
 {
   static constexpr std::string_view name = "signal_aspect";
   static constexpr SortedMap<SignalAspect, const char*, 4> value{{{
-    {SignalAspect{0}, "unknown"},
-    {SignalAspect{1}, "stop"},
-    {SignalAspect{2}, "proceed"},
-    {SignalAspect{3}, "proceed_reduced_speed"},
+    {SignalAspect::Unknown, "unknown"},
+    {SignalAspect::Stop, "stop"},
+    {SignalAspect::Proceed, "proceed"},
+    {SignalAspect::ProceedReducedSpeed, "proceed_reduced_speed"},
   }}};
   static_assert(value.isStrictlySorted());
 };
@@ -475,15 +472,15 @@ struct EnumValues<TextAlign>
 {
   static constexpr std::string_view name = "text_align";
   static constexpr SortedMap<TextAlign, const char*, 9> value{{{
-    {TextAlign{17}, "top_left"},
-    {TextAlign{18}, "top_center"},
-    {TextAlign{20}, "top_right"},
-    {TextAlign{33}, "center_left"},
-    {TextAlign{34}, "center"},
-    {TextAlign{36}, "center_right"},
-    {TextAlign{65}, "bottom_left"},
-    {TextAlign{66}, "bottom_center"},
-    {TextAlign{68}, "bottom_right"},
+    {TextAlign::TopLeft, "top_left"},
+    {TextAlign::TopCenter, "top_center"},
+    {TextAlign::TopRight, "top_right"},
+    {TextAlign::CenterLeft, "center_left"},
+    {TextAlign::Center, "center"},
+    {TextAlign::CenterRight, "center_right"},
+    {TextAlign::BottomLeft, "bottom_left"},
+    {TextAlign::BottomCenter, "bottom_center"},
+    {TextAlign::BottomRight, "bottom_right"},
   }}};
   static_assert(value.isStrictlySorted());
 };
@@ -504,14 +501,14 @@ struct EnumValues<TurnoutPosition>
 {
   static constexpr std::string_view name = "turnout_position";
   static constexpr SortedMap<TurnoutPosition, const char*, 8> value{{{
-    {TurnoutPosition{0}, "unknown"},
-    {TurnoutPosition{1}, "straight"},
-    {TurnoutPosition{2}, "left"},
-    {TurnoutPosition{3}, "right"},
-    {TurnoutPosition{4}, "crossed"},
-    {TurnoutPosition{5}, "diverged"},
-    {TurnoutPosition{6}, "double_slip_straight_a"},
-    {TurnoutPosition{7}, "double_slip_straight_b"},
+    {TurnoutPosition::Unknown, "unknown"},
+    {TurnoutPosition::Straight, "straight"},
+    {TurnoutPosition::Left, "left"},
+    {TurnoutPosition::Right, "right"},
+    {TurnoutPosition::Crossed, "crossed"},
+    {TurnoutPosition::Diverged, "diverged"},
+    {TurnoutPosition::DoubleSlipStraightA, "double_slip_straight_a"},
+    {TurnoutPosition::DoubleSlipStraightB, "double_slip_straight_b"},
   }}};
   static_assert(value.isStrictlySorted());
 };

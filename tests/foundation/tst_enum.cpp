@@ -108,10 +108,10 @@ private Q_SLOTS:
   {
     constexpr auto& table = EnumValues<TextAlign>::value;
     static_assert(table.size() == 9);
-    static_assert(table.contains(TextAlign{68}));
+    static_assert(table.contains(TextAlign::BottomRight));
     static_assert(!table.contains(static_cast<TextAlign>(0)));
-    QCOMPARE(QString::fromLatin1(table.find(TextAlign{33})->second), QStringLiteral("center_left"));
-    QCOMPARE(table.begin()->first, TextAlign{17});
+    QCOMPARE(QString::fromLatin1(table.find(TextAlign::CenterLeft)->second), QStringLiteral("center_left"));
+    QCOMPARE(table.begin()->first, TextAlign::TopLeft);
     QCOMPARE(EnumValues<DecoderProtocol>::value.find(static_cast<DecoderProtocol>(5)), EnumValues<DecoderProtocol>::value.end());
     QCOMPARE(QString::fromLatin1(EnumValues<DecoderProtocol>::value.find(DecoderProtocol::DccLong)->second), QStringLiteral("dcc_long"));
   }
