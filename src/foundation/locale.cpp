@@ -34,13 +34,24 @@ Locale::Locale(std::filesystem::path filename_, std::unique_ptr<const Locale> pa
   , filename{std::move(filename_)}
 {
   {
+    // A directory opens as a stream too, with a bogus size.
+    std::error_code error;
+    if(!std::filesystem::is_regular_file(filename, error))
+      failLoading(filename);
     std::ifstream file(filename, std::ios::binary | std::ios::ate);
     if(!file.is_open())
       failLoading(filename);
     const std::streamoff size = file.tellg();
     if(size < 0)
       failLoading(filename);
-    data.resize(static_cast<size_t>(size));
+    try
+    {
+      data.resize(static_cast<size_t>(size));
+    }
+    catch(const std::exception&)
+    {
+      failLoading(filename);
+    }
     file.seekg(0);
     if(!file.read(data.data(), size))
       failLoading(filename);

@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -147,9 +148,18 @@ private Q_SLOTS:
     }
   }
 
-  void missingFileIsRefused()
+  void unreadableFilesAreRefused_data()
   {
-    const std::filesystem::path path = m_dir.filePath(QStringLiteral("nonexistent.lang")).toStdString();
+    QTest::addColumn<QString>("name");
+    QTest::newRow("missing file") << "nonexistent.lang";
+    QTest::newRow("directory") << "directory.lang";
+  }
+
+  void unreadableFilesAreRefused()
+  {
+    QFETCH(QString, name);
+    QDir(m_dir.path()).mkdir(QStringLiteral("directory.lang"));
+    const std::filesystem::path path = m_dir.filePath(name).toStdString();
     try
     {
       Locale locale(path);
