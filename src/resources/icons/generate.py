@@ -257,6 +257,14 @@ def i_clear_persistent_variables(k):
             + circle(18, 18, 5, fill_color=RED) + stroke("M16 16l4 4M20 16l-4 4", "#ffffff", 1.8))
 
 
+def i_wizard(k):
+    # a wand with sparkles: the guided set-up entries
+    return (stroke("M4 20L15 9", k["fg"], 2.6) + stroke("M13.5 10.5l2 2", k["bg"], 1.2)
+            + fill("M17 2l1 2.5 2.5 1-2.5 1-1 2.5-1-2.5-2.5-1 2.5-1z", YELLOW)
+            + fill("M20.5 10l.6 1.4 1.4.6-1.4.6-.6 1.4-.6-1.4-1.4-.6 1.4-.6z", YELLOW)
+            + fill("M9.5 3l.6 1.4 1.4.6-1.4.6-.6 1.4-.6-1.4-1.4-.6 1.4-.6z", YELLOW))
+
+
 # --- dark set only ---------------------------------------------------------
 
 def i_circle_add(k):
@@ -509,7 +517,7 @@ BOTH = {
     "power_off": i_power_off, "power_on": i_power_on, "previous_page": i_previous_page, "remove": i_remove,
     "resize_tile": i_resize_tile, "resize_to_contents": i_resize_to_contents, "reverse": i_reverse,
     "route": i_route, "run": i_run, "simulation": i_simulation, "smoke": i_smoke, "stop": i_stop, "train": i_train,
-    "unmute": i_unmute, "up": i_up, "zone": i_zone, "zoom_in": i_zoom_in, "zoom_out": i_zoom_out,
+    "unmute": i_unmute, "up": i_up, "wizard": i_wizard, "zone": i_zone, "zoom_in": i_zoom_in, "zoom_out": i_zoom_out,
 }
 BOTH.update(TILES)
 
