@@ -1,0 +1,37 @@
+#include "editors/editorsupport.hpp"
+
+#include <QTextDocument>
+#include <QToolTip>
+#include <QWidget>
+
+#include "mirror/interfaceitem.hpp"
+
+namespace Editor
+{
+
+void applyItemState(QWidget& widget, const InterfaceItem& item)
+{
+  widget.setEnabled(item.getAttributeBool(AttributeName::Enabled, true));
+  if(!item.getAttributeBool(AttributeName::Visible, true))
+    widget.setVisible(false);
+}
+
+QString plainToolTip(const QString& text)
+{
+  return text.isEmpty() ? text : Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
+}
+
+void showErrorToolTip(QWidget& widget, const QString& text)
+{
+  if(text.isEmpty())
+    QToolTip::showText(QPoint(0, 0), QString());
+  else
+    QToolTip::showText(widget.mapToGlobal(QPoint(0, widget.height() - 1)), plainToolTip(text), nullptr, QRect(), -1);
+}
+
+QString unitSuffix(const QString& unit)
+{
+  return unit.isEmpty() ? QString() : QLatin1Char(' ') + unit;
+}
+
+}

@@ -1,0 +1,52 @@
+#include "editors/propertyaction.hpp"
+
+#include "editors/editorsupport.hpp"
+#include "mirror/abstractproperty.hpp"
+
+PropertyAction::PropertyAction(const QIcon& icon, AbstractProperty& property, QObject* parent)
+  : QAction(icon, QString(), parent)
+  , m_property{property}
+{
+  updateText();
+  setEnabled(m_property.getAttributeBool(AttributeName::Enabled, true));
+  setVisible(m_property.getAttributeBool(AttributeName::Visible, true));
+  setCheckable(true);
+  setChecked(m_property.toBool());
+
+  // setChecked emits toggled but never triggered, so only the user's
+  // toggles reach the write below
+  connect(&m_property, &AbstractProperty::valueChangedBool, this, &QAction::setChecked);
+  connect(&m_property, &InterfaceItem::attributeChanged, this,
+    [this](AttributeName name, const QVariant& value)
+    {
+      switch(name)
+      {
+        case AttributeName::Visible:
+          setVisible(value.toBool());
+          break;
+        case AttributeName::Enabled:
+          setEnabled(value.toBool());
+          break;
+        case AttributeName::DisplayName:
+          updateText();
+          break;
+        default:
+          break;
+      }
+    });
+  connect(this, &QAction::triggered, this, [this](bool checked) { m_property.setValueBool(checked); });
+}
+
+PropertyAction::PropertyAction(AbstractProperty& property, QObject* parent)
+  : PropertyAction(QIcon(), property, parent)
+{
+}
+
+PropertyAction::~PropertyAction() = default;
+
+void PropertyAction::updateText()
+{
+  const QString name = m_property.displayName();
+  setText(name);
+  setToolTip(Editor::plainToolTip(name));
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QAction>
+
+class AbstractProperty;
+
+// Checkable action of a Boolean property: checked by the server's value,
+// shown and enabled by the property's attributes; the user's toggles are
+// written, the server's are not sent back.
+class PropertyAction : public QAction
+{
+public:
+  PropertyAction(const QIcon& icon, AbstractProperty& property, QObject* parent = nullptr);
+  PropertyAction(AbstractProperty& property, QObject* parent = nullptr);
+  ~PropertyAction() override;
+
+private:
+  void updateText();
+
+  AbstractProperty& m_property;
+};

@@ -1,0 +1,78 @@
+#include "editors/propertydoublespinbox.hpp"
+
+#include <limits>
+
+#include "editors/editorsupport.hpp"
+#include "mirror/abstractproperty.hpp"
+
+PropertyDoubleSpinBox::PropertyDoubleSpinBox(AbstractProperty& property, QWidget* parent)
+  : QDoubleSpinBox(parent)
+  , m_property{property}
+{
+  Editor::InternalUpdate guard(m_internalUpdate);
+  Editor::applyItemState(*this, m_property);
+  updateRange();
+  setSuffix(Editor::unitSuffix(m_property.getAttributeString(AttributeName::Unit, {})));
+  setDecimals(m_property.getAttributeInt(AttributeName::Precision, decimals()));
+  setSingleStep(m_property.getAttributeDouble(AttributeName::Step, singleStep()));
+  setValue(m_property.toDouble());
+
+  connect(&m_property, &AbstractProperty::valueChangedDouble, this,
+    [this](double value)
+    {
+      if(hasFocus())
+        return;
+      Editor::InternalUpdate update(m_internalUpdate);
+      setValue(value);
+    });
+  connect(&m_property, &InterfaceItem::attributeChanged, this,
+    [this](AttributeName name, const QVariant& value)
+    {
+      Editor::InternalUpdate update(m_internalUpdate);
+      switch(name)
+      {
+        case AttributeName::Visible:
+          setVisible(value.toBool());
+          break;
+        case AttributeName::Enabled:
+          setEnabled(value.toBool());
+          break;
+        case AttributeName::Min:
+        case AttributeName::Max:
+          updateRange();
+          break;
+        case AttributeName::Unit:
+          setSuffix(Editor::unitSuffix(value.toString()));
+          break;
+        case AttributeName::Step:
+          setSingleStep(value.toDouble());
+          break;
+        case AttributeName::Precision:
+          setDecimals(value.toInt());
+          break;
+        default:
+          break;
+      }
+    });
+  connect(this, &QDoubleSpinBox::valueChanged, this,
+    [this](double value)
+    {
+      if(m_internalUpdate == 0)
+        m_property.setValueDouble(value);
+    });
+}
+
+PropertyDoubleSpinBox::~PropertyDoubleSpinBox() = default;
+
+void PropertyDoubleSpinBox::focusOutEvent(QFocusEvent* event)
+{
+  QDoubleSpinBox::focusOutEvent(event);
+  Editor::InternalUpdate guard(m_internalUpdate);
+  setValue(m_property.toDouble());
+}
+
+void PropertyDoubleSpinBox::updateRange()
+{
+  setRange(m_property.getAttributeDouble(AttributeName::Min, -std::numeric_limits<double>::max()),
+    m_property.getAttributeDouble(AttributeName::Max, std::numeric_limits<double>::max()));
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QSpinBox>
+
+class Property;
+
+// Spin box bound to an Integer property: writes the user's value as a
+// request and shows a refusal as a tool tip; follows the server's echo
+// unless the user is typing in it.
+class PropertySpinBox : public QSpinBox
+{
+public:
+  PropertySpinBox(Property& property, QWidget* parent = nullptr);
+  ~PropertySpinBox() override;
+
+protected:
+  void focusOutEvent(QFocusEvent* event) override;
+
+private:
+  void updateRange();
+  void cancelRequest();
+  void showError(const QString& text);
+  //! The property's value, unless it lies outside the 32-bit range.
+  void showPropertyValue();
+  void write(int value);
+
+  Property& m_property;
+  int m_requestId = -1;
+  int m_internalUpdate = 0;
+};

@@ -1,0 +1,54 @@
+#include "editors/propertytextedit.hpp"
+
+#include "editors/editorsupport.hpp"
+#include "mirror/property.hpp"
+
+PropertyTextEdit::PropertyTextEdit(Property& property, QWidget* parent)
+  : QPlainTextEdit(parent)
+  , m_property{property}
+{
+  {
+    Editor::InternalUpdate guard(m_internalUpdate);
+    Editor::applyItemState(*this, m_property);
+    setPlainText(m_property.toString());
+  }
+
+  connect(&m_property, &AbstractProperty::valueChangedString, this,
+    [this](const QString& value)
+    {
+      // replacing the text under the user's hands would drop what they typed
+      // since the write that this echo answers, and move the cursor
+      if(!hasFocus())
+        showValue(value);
+    });
+  connect(&m_property, &InterfaceItem::attributeChanged, this,
+    [this](AttributeName name, const QVariant& value)
+    {
+      if(name == AttributeName::Visible)
+        setVisible(value.toBool());
+      else if(name == AttributeName::Enabled)
+        setEnabled(value.toBool());
+    });
+  connect(this, &QPlainTextEdit::textChanged, this,
+    [this]()
+    {
+      if(m_internalUpdate == 0)
+        m_property.setValueString(toPlainText());
+    });
+}
+
+PropertyTextEdit::~PropertyTextEdit() = default;
+
+void PropertyTextEdit::focusOutEvent(QFocusEvent* event)
+{
+  QPlainTextEdit::focusOutEvent(event);
+  showValue(m_property.toString());
+}
+
+void PropertyTextEdit::showValue(const QString& value)
+{
+  if(toPlainText() == value)
+    return;
+  Editor::InternalUpdate guard(m_internalUpdate);
+  setPlainText(value);
+}
