@@ -33,12 +33,6 @@ qreal degrees(TileRotate r)
   return static_cast<qreal>(tileRotateDegrees(r));
 }
 
-TilePainter::Settings settingsFromBoardSettings()
-{
-  auto& settings = BoardSettings::instance();
-  return {settings.showBlockSensorStates.value(), settings.turnoutDrawState.value()};
-}
-
 // Legs of a standard turnout, as bits in drawing order.
 constexpr unsigned LegLeft = 1u << 0;
 constexpr unsigned LegStraight = 1u << 1;
@@ -159,8 +153,14 @@ Qt::Alignment toQtAlignment(TextAlign align)
 }
 }
 
+TilePainter::Settings TilePainter::boardSettings()
+{
+  auto& settings = BoardSettings::instance();
+  return {settings.showBlockSensorStates.value(), settings.turnoutDrawState.value()};
+}
+
 TilePainter::TilePainter(QPainter& painter, int gridSize, const BoardColorScheme& scheme)
-  : TilePainter(painter, gridSize, scheme, settingsFromBoardSettings())
+  : TilePainter(painter, gridSize, scheme, boardSettings())
 {
 }
 

@@ -46,6 +46,9 @@ public:
     bool turnoutDrawState = true;
   };
 
+  // The current values of "show_block_sensor_states" and "turnout_draw_state".
+  static Settings boardSettings();
+
   static constexpr QColor signalRed{0xc0, 0x00, 0x00};
   static constexpr QColor signalGreen{0x00, 0xc0, 0x00};
   static constexpr QColor signalYellow{0xc0, 0xc0, 0x20};

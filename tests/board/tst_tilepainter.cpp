@@ -6,6 +6,7 @@
 
 #include "board/blocktiletext.hpp"
 #include "board/tilepainter.hpp"
+#include "foundation/boardsettings.hpp"
 #include "paintrecording.hpp"
 
 Q_DECLARE_METATYPE(TileId)
@@ -1174,6 +1175,33 @@ private Q_SLOTS:
       const auto ops = recordTile(40, [&](TilePainter& p, QPainter&) { p.draw(static_cast<TileId>(id), tile40, TileRotate::Deg0, false); });
       QVERIFY2(!ops.empty(), qPrintable(QString::number(id)));
     }
+  }
+
+  void followsBoardSettings()
+  {
+    auto& settings = BoardSettings::instance();
+    const bool turnoutDrawState = settings.turnoutDrawState.value();
+    const bool showSensors = settings.showBlockSensorStates.value();
+    settings.turnoutDrawState.setValue(false);
+    settings.showBlockSensorStates.setValue(false);
+    QCOMPARE(TilePainter::boardSettings().turnoutDrawState, false);
+
+    BlockTileState block;
+    block.sensorStates = {SensorState::Free};
+    RecordingPaintDevice device;
+    {
+      QPainter painter(&device);
+      TilePainter tilePainter(painter, 40, BoardColorScheme::dark);
+      tilePainter.drawTurnout(TileId::RailTurnoutLeft45, tile40, TileRotate::Deg0, TurnoutPosition::Unknown, TurnoutPosition::Unknown);
+      tilePainter.drawBlock(TileId::RailBlock, QRectF(0, 0, 40, 120), TileRotate::Deg0, false, false, block);
+    }
+    settings.turnoutDrawState.setValue(turnoutDrawState);
+    settings.showBlockSensorStates.setValue(showSensors);
+
+    const auto& ops = device.ops();
+    QCOMPARE(describeStrokes({ops[0], ops[1]}), (QStringList{"P(20,40)-(0,0) disabled", "L(20,40)-(20,0) disabled"}));
+    // Block: two halves and the body, no sensor cell.
+    QCOMPARE(ops.size(), size_t(2 + 3));
   }
 
   void lightScheme()
