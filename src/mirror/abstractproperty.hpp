@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "mirror/baseproperty.hpp"
+#include "protocol/error.hpp"
 
-class Error;
 
 // The interface of a scalar property: conversions of its value, writes and the
 // typed change signals. Writes only send; the value changes with the echo.

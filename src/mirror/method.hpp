@@ -6,9 +6,9 @@
 
 #include "mirror/interfaceitem.hpp"
 #include "mirror/objectptr.hpp"
+#include "protocol/error.hpp"
 #include "protocol/valuetype.hpp"
 
-class Error;
 
 // A callable item of a mirrored object. Calls go through the object's
 // connection; the declared types are never consulted when calling.

@@ -5,6 +5,7 @@
 
 #include "mirror/abstractproperty.hpp"
 #include "mirror/objectptr.hpp"
+#include "protocol/error.hpp"
 
 // A property whose value is a reference to another server object, held as
 // that object's id and resolved on demand.

@@ -7,9 +7,9 @@
 
 #include "mirror/abstractvectorproperty.hpp"
 #include "mirror/objectptr.hpp"
+#include "protocol/error.hpp"
 
 class Connection;
-class Error;
 
 // A list of references to server objects, held as their ids and resolved
 // through the connection on demand.

@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "mirror/objectptr.hpp"
+#include "protocol/error.hpp"
 #include "protocol/valuetype.hpp"
 
-class Error;
 class Message;
 class Method;
 class Object;
