@@ -197,11 +197,23 @@ Connection::~Connection()
   // Every mirror holds this connection, so none is left here; what remains
   // is dropped without effect on the server.
   requestCallbacks.clear();
-  QObject::disconnect(webSocket.get(), nullptr, this, nullptr);
-  webSocket->abort();
-  if(t_socketSignalDepth > 0)
-    webSocket.release()->deleteLater();
   passwordDigest.fill('\0');
+  QObject::disconnect(webSocket.get(), nullptr, this, nullptr);
+  if(t_socketSignalDepth > 0)
+  {
+    // inside one of the socket's signals: close and delete it once that is over
+    QWebSocket* socket = webSocket.release();
+    QMetaObject::invokeMethod(
+      socket,
+      [socket]()
+      {
+        socket->abort();
+        socket->deleteLater();
+      },
+      Qt::QueuedConnection);
+  }
+  else
+    webSocket->abort();
 }
 
 void Connection::connectToHost(const QUrl& url, const QString& name, const QString& password)

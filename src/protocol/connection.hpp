@@ -86,6 +86,10 @@ public:
   QString worldUUID() const;
   //! Fetches the object of the root's "world" property unless a fetch is pending.
   void getWorld();
+  //! Emits stateChanged() when the state differs.
+  void setState(State state);
+  //! Emits worldChanged() when the pointer differs.
+  void setWorld(const ObjectPtr& world);
 
   // traffic
   //! Sends the message as one binary frame; no reply expected.
@@ -133,10 +137,6 @@ public Q_SLOTS:
   void socketConnected();
   void socketDisconnected();
   void socketError(QAbstractSocket::SocketError error);
-
-protected:
-  void setState(State state);
-  void setWorld(const ObjectPtr& world);
 
 private:
   class SocketSignalScope;

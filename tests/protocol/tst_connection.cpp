@@ -628,6 +628,30 @@ private Q_SLOTS:
     QTRY_COMPARE_WITH_TIMEOUT(gone.count(), 2, 10000);
   }
 
+  void lastReferenceDroppedOnRefusedLogin()
+  {
+    // a dialog that lets go of the connection when the login is refused
+    // does so inside the frame that carried the refusal
+    TestServer server;
+    TestWorld world;
+    SampleWorld::fill(world);
+    server.serve(world);
+    server.policy().acceptLogin = false;
+    QVERIFY(server.listen());
+    auto connection = std::make_shared<Connection>();
+    std::weak_ptr<Connection> weak = connection;
+    QObject::connect(connection.get(), &Connection::stateChanged, connection.get(),
+      [&connection]()
+      {
+        if(connection && connection->state() == State::AuthenticationFailed)
+          connection.reset();
+      });
+    connection->connectToHost(server.url(), QStringLiteral("user"), QString());
+    QTRY_VERIFY_WITH_TIMEOUT(weak.expired(), 10000);
+    // the socket closes once the frame is done
+    QTRY_VERIFY_WITH_TIMEOUT(!server.hasClient(), 10000);
+  }
+
   void lastReferenceDroppedInsideDispatch()
   {
     // the only holder of the connection lets go inside a reply callback
