@@ -1,16 +1,33 @@
 #include <QApplication>
+#include <memory>
 
-#include "foundation/version.hpp"
+#include "foundation/developersettings.hpp"
 #include "shell/mainwindow.hpp"
+#include "shell/startup.hpp"
 
-int main(int argc, char* argv[])
+int main(int argc, char** argv)
 {
-  QApplication app(argc, argv);
-  QApplication::setOrganizationName(QString::fromLatin1(Version::organizationName()));
-  QApplication::setApplicationName(QString::fromLatin1(Version::applicationName()));
-  QApplication::setApplicationVersion(QString::fromLatin1(Version::versionString()));
+  Startup::setApplicationIdentity();
+  QApplication application(argc, argv);
 
-  MainWindow window;
-  window.show();
-  return app.exec();
+  Options options;
+  Startup::parseOptions(application, options);
+
+  // read once: a change in the settings dialog counts from the next start
+  const bool logMissing = DeveloperSettings::instance().logMissingStrings.value();
+  if(!Startup::loadTranslations(logMissing))
+    return 1;
+
+  Startup::chooseIconSet(QApplication::palette());
+
+  auto window = std::make_unique<MainWindow>();
+  Startup::showMainWindow(*window, options);
+  Startup::connectOrIntroduce(*window, options);
+
+  const int exitCode = application.exec();
+
+  Startup::saveMissingTranslations(logMissing);
+
+  window.reset();
+  return exitCode;
 }

@@ -1,12 +1,181 @@
 #pragma once
 
+#include <QByteArray>
 #include <QMainWindow>
+#include <QList>
+#include <QSet>
+#include <cstdint>
+#include <memory>
 
-// The one main window of the client.
+#include "mirror/objectptr.hpp"
+#include "shell/subwindowtype.hpp"
+
+class Connection;
+class MdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QSplitter;
+class QStatusBar;
+class QToolBar;
+class QToolButton;
+class ServerLogWidget;
+
+//! Bits of the world's "state" property.
+enum class WorldState : int64_t
+{
+  Edit = 1,
+  Online = 2,
+  PowerOn = 4,
+  Run = 8,
+  Mute = 16,
+  NoSmoke = 32,
+  Simulation = 64,
+  Automatic = 128,
+};
+
+//! Enables or disables a menu and, depth first, every submenu and action in it.
+void setMenuEnabled(QMenu* menu, bool enabled);
+
+// The one application window: menus, toolbar, the MDI area and the server
+// log; follows the session it took over from the connect dialog and mirrors
+// the world's state onto its actions.
 class MainWindow : public QMainWindow
 {
   Q_OBJECT
 
 public:
+  static MainWindow* instance;
+
   explicit MainWindow(QWidget* parent = nullptr);
+  ~MainWindow() override;
+
+  const std::shared_ptr<Connection>& connection() const { return m_connection; }
+  //! The connection's world; null without a connection.
+  const ObjectPtr& world() const;
+  //! The world's clock object, null until fetched.
+  const ObjectPtr& clock() const { return m_clock; }
+
+  MdiArea* mdiArea() const { return m_mdiArea; }
+  ServerLogWidget* serverLogWidget() const { return m_serverLog; }
+  const QString& baseTitle() const { return m_baseTitle; }
+
+  void updateWindowTitle();
+
+  //! The world switch: runs when the connection reports another world or
+  //! none, after a connection was taken over and when it was lost.
+  void worldChanged();
+  //! Stores the open sub-windows of the current world.
+  void saveWorldWorkspace();
+
+Q_SIGNALS:
+  //! The clock object was dropped or replaced.
+  void worldClockChanged();
+
+public Q_SLOTS:
+  void connectToServer(const QString& url = {});
+  void disconnectFromServer();
+  void loadWorld();
+  void toggleFullScreen();
+  void viewClockWindow(bool value);
+  void toggleServerLog();
+  void showAbout();
+  void connectionStateChanged();
+  void updateActions();
+  void worldStateChanged(int64_t value);
+  void showObject(const ObjectPtr& object, SubWindowType flags = SubWindowType::Object);
+  void showObject(const QString& id, SubWindowType flags = SubWindowType::Object);
+
+protected:
+  void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+private:
+  void buildMenus();
+  void buildToolBar();
+  void restoreWindowSettings();
+  //! Adds the server log panel below the MDI area.
+  void createServerLog();
+  void deleteServerLog();
+  void worldClockReply(const ObjectPtr& clock);
+  void dropWorldBindings();
+  //! Keeps an action disabled whatever the enabling rules say, until the
+  //! window it opens exists.
+  void markUnavailable(QAction* action);
+  void applyUnavailable();
+
+  void newWorld();
+  void callWorldMethod(const QString& name);
+  void setWorldProperty(const QString& name, bool value);
+  void confirmRootMethod(const QString& titleKey, const QString& questionKey, const QString& method);
+
+  std::shared_ptr<Connection> m_connection;
+  ObjectPtr m_world;
+  bool m_newWorldRequested = false;
+  int m_newWorldRequestId = -1;
+  int m_clockRequestId = -1;
+  ObjectPtr m_clock;
+  const QString m_baseTitle;
+  QSplitter* m_splitter;
+  MdiArea* m_mdiArea;
+  QStatusBar* m_statusBar;
+  ServerLogWidget* m_serverLog = nullptr;
+  QMdiSubWindow* m_clockWindow = nullptr;
+  QMdiSubWindow* m_trainsWindow = nullptr;
+  //! Whether the MDI area holds the new/load/import buttons.
+  bool m_backgroundActionsShown = false;
+  QSet<QAction*> m_unavailable;
+  QList<QMetaObject::Connection> m_worldBindings;
+  QMetaObject::Connection m_clockBinding;
+
+  // File
+  QAction* m_actionConnect;
+  QAction* m_actionDisconnect;
+  QAction* m_actionNewWorld;
+  QAction* m_actionLoadWorld;
+  QAction* m_actionSaveWorld;
+  QAction* m_actionCloseWorld;
+  QAction* m_actionImportWorld;
+  QAction* m_actionExportWorld;
+  // World
+  QMenu* m_menuWorld;
+  QMenu* m_menuConnection;
+  QAction* m_worldOnlineAction;
+  QAction* m_worldOfflineAction;
+  QMenu* m_menuPower;
+  QAction* m_worldPowerOnAction;
+  QAction* m_worldPowerOffAction;
+  QAction* m_worldStopAction;
+  QAction* m_worldRunAction;
+  QAction* m_worldAutomaticAction;
+  QAction* m_clockAction;
+  QAction* m_worldMuteMenuAction;
+  QAction* m_worldNoSmokeMenuAction;
+  QAction* m_worldEditAction;
+  QAction* m_worldSimulationAction;
+  // Objects
+  QMenu* m_menuObjects;
+  QAction* m_actionLuaScript;
+  QAction* m_actionBoards = nullptr;
+  QAction* m_actionTrains = nullptr;
+  // View
+  QAction* m_actionFullScreen;
+  QAction* m_actionViewToolbar;
+  QAction* m_actionClock;
+  QAction* m_actionServerLog;
+  // Tools
+  QMenu* m_menuServer;
+  QAction* m_actionServerSettings;
+  QAction* m_actionServerRestart;
+  QAction* m_actionServerShutdown;
+  QMenu* m_menuProgramming;
+  // Help
+  QAction* m_actionAddInterfaceWizard;
+
+  QToolBar* m_toolbar;
+  QToolButton* m_worldOnlineOfflineToolButton;
+  QToolButton* m_worldPowerOnOffToolButton;
+  QAction* m_worldMuteToolbarAction;
+  QAction* m_worldNoSmokeToolbarAction;
+
+  QByteArray m_beforeFullScreenGeometry;
 };

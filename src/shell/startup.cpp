@@ -1,0 +1,158 @@
+#include "shell/startup.hpp"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QFile>
+#include <QMessageBox>
+#include <QPalette>
+#include <stdexcept>
+
+#include "foundation/developersettings.hpp"
+#include "foundation/generalsettings.hpp"
+#include "foundation/locale.hpp"
+#include "foundation/standardpaths.hpp"
+#include "foundation/theme.hpp"
+#include "foundation/version.hpp"
+#include "shell/mainwindow.hpp"
+
+namespace
+{
+constexpr const char* organizationDomain = "morvikelund.example";
+constexpr const char* applicationVersion = "0.4.0";
+
+std::filesystem::path tablePath(const std::filesystem::path& folder, const QString& language)
+{
+  return folder / (language + QStringLiteral(".lang")).toStdString();
+}
+
+void pushTable(const std::filesystem::path& file, bool logMissing)
+{
+  auto table = std::make_unique<Locale>(file, std::move(Locale::instance));
+  if(logMissing)
+    table->enableMissingLogging();
+  Locale::instance = std::move(table);
+}
+}
+
+namespace Startup
+{
+void setApplicationIdentity()
+{
+  QCoreApplication::setOrganizationName(QString::fromLatin1(Version::organizationName()));
+  QCoreApplication::setOrganizationDomain(QString::fromLatin1(organizationDomain));
+  QCoreApplication::setApplicationName(QString::fromLatin1(Version::applicationName()));
+  QCoreApplication::setApplicationVersion(QString::fromLatin1(applicationVersion));
+}
+
+void parseOptions(QCoreApplication& application, Options& options)
+{
+  parseOptions(application.arguments(), options);
+}
+
+void parseOptions(const QStringList& arguments, Options& options)
+{
+  QCommandLineParser parser;
+  parser.setApplicationDescription(QStringLiteral("Morvikelund client"));
+  parser.addHelpOption();
+  parser.addVersionOption();
+
+  const QCommandLineOption fullscreen(QStringLiteral("fullscreen"), QStringLiteral("Start application fullscreen."));
+  parser.addOption(fullscreen);
+
+  const QCommandLineOption connect({QStringLiteral("c"), QStringLiteral("connect")}, QStringLiteral("Connect to server."),
+    QStringLiteral("hostname[:port]"));
+  parser.addOption(connect);
+
+  QCommandLineOption screenshot(QStringLiteral("screenshot"));
+  screenshot.setFlags(QCommandLineOption::HiddenFromHelp);
+  parser.addOption(screenshot);
+
+  parser.process(arguments);
+
+  options.fullscreen = parser.isSet(fullscreen);
+  options.screenshot = parser.isSet(screenshot);
+  options.connectTo = parser.value(connect);
+}
+
+void buildTranslationChain(const std::filesystem::path& folder, const QString& language, bool loadFallback, bool logMissing)
+{
+  const QString fallback = GeneralSettings::instance().language.defaultValue;
+
+  // the neutral table never records misses: everything else falls back to it
+  pushTable(folder / "neutral.lang", false);
+  if(language != fallback && loadFallback)
+    pushTable(tablePath(folder, fallback), logMissing);
+  pushTable(tablePath(folder, language), logMissing);
+}
+
+bool loadTranslations(bool logMissing)
+{
+  const QString language = GeneralSettings::instance().language.value();
+  const bool loadFallback = !DeveloperSettings::instance().dontLoadFallbackLanguage.value();
+  try
+  {
+    buildTranslationChain(getLocalePath(), language, loadFallback, logMissing);
+  }
+  catch(const std::exception& e)
+  {
+    QMessageBox::critical(nullptr, QStringLiteral("Error"), QString::fromLatin1(e.what()), QMessageBox::Ok);
+    return false;
+  }
+  return true;
+}
+
+void chooseIconSet(const QPalette& palette)
+{
+  Theme::setDark(palette.color(QPalette::WindowText).lightness() > palette.color(QPalette::Window).lightness());
+}
+
+void showMainWindow(MainWindow& window, const Options& options)
+{
+  if(options.screenshot)
+  {
+    // the screenshot dialog is placed beside the window here once it exists
+    window.show();
+    window.move(50, 50);
+    window.resize(1024, 768);
+  }
+  else if(options.fullscreen)
+    window.showFullScreen();
+  else
+    window.show(); // geometry and state come from the window's settings
+}
+
+void connectOrIntroduce(MainWindow& window, const Options& options)
+{
+  // A first run opens the introduction wizard here once it exists; until
+  // then every run connects at once and the first-run switch stays set.
+  if(!window.connection())
+    window.connectToServer(options.connectTo);
+}
+
+void saveMissingTranslations(bool logMissing)
+{
+  if(!logMissing)
+    return;
+  const QDir dir(DeveloperSettings::instance().logMissingStringsDir.value());
+  if(!Locale::instance || !dir.exists())
+    return;
+  if(Locale::instance->parent)
+    saveMissing(dir, *Locale::instance->parent);
+  saveMissing(dir, *Locale::instance);
+}
+
+void saveMissing(QDir dir, const Locale& locale)
+{
+  const QString fileName = QString::fromStdString(locale.filename.filename().string());
+  QFile file(dir.path() + QStringLiteral("/missing.") + fileName);
+  if(!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+    return;
+  if(!locale.missing)
+    return;
+  for(const std::string& key : *locale.missing)
+  {
+    file.write(key.data(), static_cast<qint64>(key.size()));
+    file.write("=\n", 2);
+  }
+}
+}
