@@ -359,7 +359,8 @@ private Q_SLOTS:
     f->pushAttribute("secret", AttributeName::Visible, ValueType::Boolean, true);
     QTRY_VERIFY(name->label()->isVisible());
     QVERIFY(name->helpButton());
-    QVERIFY(name->helpButton()->isVisible());
+    // a widget added to a shown layout is shown from the event loop
+    QTRY_VERIFY(name->helpButton()->isVisible());
     QCOMPARE(static_cast<QHBoxLayout*>(name->layout())->indexOf(name->helpButton()), 1);
 
     f->pushAttribute("secret", AttributeName::Visible, ValueType::Boolean, false);
