@@ -4,6 +4,7 @@
 #include "mirror/method.hpp"
 #include "mirror/object.hpp"
 #include "protocol/error.hpp"
+#include "shell/mainwindow.hpp"
 
 MethodPushButton::MethodPushButton(Method& method, QWidget* parent)
   : QPushButton(parent)
@@ -37,9 +38,13 @@ void MethodPushButton::call()
       break;
 
     case ValueType::Object:
-      // captures nothing of the button, which may be gone by the reply;
-      // opening the object waits for the main window's sub-windows
-      m_requestId = m_method.call([](const ObjectPtr& /*object*/, std::optional<const Error> /*error*/) {});
+      // captures nothing of the button, which may be gone by the reply
+      m_requestId = m_method.call(
+        [](const ObjectPtr& object, std::optional<const Error> error)
+        {
+          if(!error && object && MainWindow::instance)
+            MainWindow::instance->showObject(object, SubWindowType::Object);
+        });
       break;
 
     default:
