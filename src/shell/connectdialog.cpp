@@ -46,6 +46,12 @@ ConnectDialog::ConnectDialog(QWidget* parent, const QString& url)
   , m_connect{new QPushButton(Locale::tr(QStringLiteral("qtapp.connect_dialog:connect")), this)}
 {
   setWindowTitle(Locale::tr(QStringLiteral("qtapp.connect_dialog:connect_to_server")));
+  m_server->setObjectName(QStringLiteral("server"));
+  m_username->setObjectName(QStringLiteral("username"));
+  m_password->setObjectName(QStringLiteral("password"));
+  m_autoConnect->setObjectName(QStringLiteral("auto_connect"));
+  m_status->setObjectName(QStringLiteral("status"));
+  m_connect->setObjectName(QStringLiteral("connect"));
 
   m_server->setSizeAdjustPolicy(QComboBox::AdjustToContentsOnFirstShow);
   m_server->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -93,9 +99,11 @@ ConnectDialog::ConnectDialog(QWidget* parent, const QString& url)
 
 ConnectDialog::~ConnectDialog()
 {
-  // the connection may outlive the dialog (taken over by the main window)
-  if(m_connection)
-    disconnect(m_connection.get(), nullptr, this, nullptr);
+  disconnect(m_connection.get(), nullptr, this, nullptr);
+  // The root object and the world hold their connection until its session
+  // ends, so a session nobody took over would stay open behind the dialog.
+  if(result() != QDialog::Accepted && m_connection->state() != Connection::State::Disconnected)
+    m_connection->disconnectFromHost();
 }
 
 QList<QHostAddress> ConnectDialog::interfaceBroadcastAddresses()
@@ -154,6 +162,9 @@ void ConnectDialog::serverTextChanged(const QString& text)
   m_url.setPath(urlPath, QUrl::DecodedMode);
   if(m_url.port() == -1)
     m_url.setPort(defaultPort);
+  // QUrl accepts "ws://:5740/client"; without a host there is nothing to connect to
+  if(m_url.host().isEmpty())
+    m_url.clear();
   m_connect->setEnabled(m_url.isValid());
 }
 
