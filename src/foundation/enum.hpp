@@ -40,13 +40,8 @@ struct EnumValues<AutoYesNo>
 template<>
 struct EnumValues<BlockState>
 {
-  static constexpr std::string_view name = "block_state";
-  static constexpr SortedMap<BlockState, const char*, 4> value{{{
-    {BlockState::Unknown, "unknown"},
-    {BlockState::Occupied, "occupied"},
-    {BlockState::Free, "free"},
-    {BlockState::Reserved, "reserved"},
-  }}};
+  static constexpr std::string_view name = blockStateEnumName;
+  static constexpr SortedMap<BlockState, const char*, blockStateValueNames.size()> value{blockStateValueNames};
   static_assert(value.isStrictlySorted());
 };
 
@@ -65,26 +60,8 @@ struct EnumValues<CBUSInterfaceType>
 template<>
 struct EnumValues<Color>
 {
-  static constexpr std::string_view name = "color";
-  static constexpr SortedMap<Color, const char*, 17> value{{{
-    {Color::None, "none"},
-    {Color::Black, "black"},
-    {Color::Silver, "silver"},
-    {Color::Gray, "gray"},
-    {Color::White, "white"},
-    {Color::Maroon, "maroon"},
-    {Color::Red, "red"},
-    {Color::Purple, "purple"},
-    {Color::Fuchsia, "fuchsia"},
-    {Color::Green, "green"},
-    {Color::Lime, "lime"},
-    {Color::Olive, "olive"},
-    {Color::Yellow, "yellow"},
-    {Color::Navy, "navy"},
-    {Color::Blue, "blue"},
-    {Color::Teal, "teal"},
-    {Color::Aqua, "aqua"},
-  }}};
+  static constexpr std::string_view name = colorEnumName;
+  static constexpr SortedMap<Color, const char*, colorValueNames.size()> value{colorValueNames};
   static_assert(value.isStrictlySorted());
 };
 
@@ -146,11 +123,8 @@ struct EnumValues<DecoderProtocol>
 template<>
 struct EnumValues<DecouplerState>
 {
-  static constexpr std::string_view name = "decoupler_state";
-  static constexpr SortedMap<DecouplerState, const char*, 2> value{{{
-    {DecouplerState::Deactivated, "deactivated"},
-    {DecouplerState::Activated, "activated"},
-  }}};
+  static constexpr std::string_view name = decouplerStateEnumName;
+  static constexpr SortedMap<DecouplerState, const char*, decouplerStateValueNames.size()> value{decouplerStateValueNames};
   static_assert(value.isStrictlySorted());
 };
 
@@ -169,13 +143,8 @@ struct EnumValues<Direction>
 template<>
 struct EnumValues<DirectionControlState>
 {
-  static constexpr std::string_view name = "direction_control_state";
-  static constexpr SortedMap<DirectionControlState, const char*, 4> value{{{
-    {DirectionControlState::None, "none"},
-    {DirectionControlState::AToB, "a_to_b"},
-    {DirectionControlState::BToA, "b_to_a"},
-    {DirectionControlState::Both, "both"},
-  }}};
+  static constexpr std::string_view name = directionControlStateEnumName;
+  static constexpr SortedMap<DirectionControlState, const char*, directionControlStateValueNames.size()> value{directionControlStateValueNames};
   static_assert(value.isStrictlySorted());
 };
 
@@ -396,14 +365,8 @@ struct EnumValues<RatioUnit>
 template<>
 struct EnumValues<SensorState>
 {
-  static constexpr std::string_view name = "sensor_state";
-  static constexpr SortedMap<SensorState, const char*, 5> value{{{
-    {SensorState::Unknown, "unknown"},
-    {SensorState::Occupied, "occupied"},
-    {SensorState::Free, "free"},
-    {SensorState::Idle, "idle"},
-    {SensorState::Triggered, "triggered"},
-  }}};
+  static constexpr std::string_view name = sensorStateEnumName;
+  static constexpr SortedMap<SensorState, const char*, sensorStateValueNames.size()> value{sensorStateValueNames};
   static_assert(value.isStrictlySorted());
 };
 
@@ -445,13 +408,8 @@ struct EnumValues<SingleOutputAction>
 template<>
 struct EnumValues<SignalAspect>
 {
-  static constexpr std::string_view name = "signal_aspect";
-  static constexpr SortedMap<SignalAspect, const char*, 4> value{{{
-    {SignalAspect::Unknown, "unknown"},
-    {SignalAspect::Stop, "stop"},
-    {SignalAspect::Proceed, "proceed"},
-    {SignalAspect::ProceedReducedSpeed, "proceed_reduced_speed"},
-  }}};
+  static constexpr std::string_view name = signalAspectEnumName;
+  static constexpr SortedMap<SignalAspect, const char*, signalAspectValueNames.size()> value{signalAspectValueNames};
   static_assert(value.isStrictlySorted());
 };
 
@@ -470,18 +428,8 @@ struct EnumValues<SpeedUnit>
 template<>
 struct EnumValues<TextAlign>
 {
-  static constexpr std::string_view name = "text_align";
-  static constexpr SortedMap<TextAlign, const char*, 9> value{{{
-    {TextAlign::TopLeft, "top_left"},
-    {TextAlign::TopCenter, "top_center"},
-    {TextAlign::TopRight, "top_right"},
-    {TextAlign::CenterLeft, "center_left"},
-    {TextAlign::Center, "center"},
-    {TextAlign::CenterRight, "center_right"},
-    {TextAlign::BottomLeft, "bottom_left"},
-    {TextAlign::BottomCenter, "bottom_center"},
-    {TextAlign::BottomRight, "bottom_right"},
-  }}};
+  static constexpr std::string_view name = textAlignEnumName;
+  static constexpr SortedMap<TextAlign, const char*, textAlignValueNames.size()> value{textAlignValueNames};
   static_assert(value.isStrictlySorted());
 };
 
@@ -499,17 +447,8 @@ struct EnumValues<MorvikelundDIYInterfaceType>
 template<>
 struct EnumValues<TurnoutPosition>
 {
-  static constexpr std::string_view name = "turnout_position";
-  static constexpr SortedMap<TurnoutPosition, const char*, 8> value{{{
-    {TurnoutPosition::Unknown, "unknown"},
-    {TurnoutPosition::Straight, "straight"},
-    {TurnoutPosition::Left, "left"},
-    {TurnoutPosition::Right, "right"},
-    {TurnoutPosition::Crossed, "crossed"},
-    {TurnoutPosition::Diverged, "diverged"},
-    {TurnoutPosition::DoubleSlipStraightA, "double_slip_straight_a"},
-    {TurnoutPosition::DoubleSlipStraightB, "double_slip_straight_b"},
-  }}};
+  static constexpr std::string_view name = turnoutPositionEnumName;
+  static constexpr SortedMap<TurnoutPosition, const char*, turnoutPositionValueNames.size()> value{turnoutPositionValueNames};
   static_assert(value.isStrictlySorted());
 };
 
