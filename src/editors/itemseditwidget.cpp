@@ -1,0 +1,207 @@
+#include "editors/itemseditwidget.hpp"
+
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QStackedWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "editors/methodaction.hpp"
+#include "editors/waitingspinnerwidget.hpp"
+#include "foundation/theme.hpp"
+#include "mirror/object.hpp"
+#include "protocol/connection.hpp"
+#include "shell/mainwindow.hpp"
+
+namespace
+{
+QWidget* plainItemEditor(const QString& id, QWidget* parent)
+{
+  // stands in until the generic object editor exists
+  auto* editor = new QWidget(parent);
+  editor->setWindowTitle(id);
+  return editor;
+}
+
+ItemsEditWidget::ItemEditorFactory& itemEditorFactory()
+{
+  static ItemsEditWidget::ItemEditorFactory factory = plainItemEditor;
+  return factory;
+}
+
+QString rowId(const QListWidgetItem& row)
+{
+  return row.data(Qt::UserRole).toString();
+}
+}
+
+void ItemsEditWidget::setItemEditorFactory(ItemEditorFactory factory)
+{
+  itemEditorFactory() = factory ? std::move(factory) : ItemEditorFactory(plainItemEditor);
+}
+
+ItemsEditWidget::ItemsEditWidget(const ObjectPtr& object, QWidget* parent)
+  : QWidget(parent)
+  , m_object{object}
+{
+  buildForm();
+}
+
+ItemsEditWidget::ItemsEditWidget(const QString& id, QWidget* parent)
+  : QWidget(parent)
+{
+  setWindowTitle(id);
+  const auto* mainWindow = MainWindow::instance;
+  if(!mainWindow || !mainWindow->connection())
+    return;
+  m_spinner = new WaitingSpinnerWidget(this, true, false);
+  m_spinner->start();
+  // the destructor cancels the request, so the reply never outlives this
+  m_requestId = mainWindow->connection()->getObject(id,
+    [this](const ObjectPtr& object, std::optional<const Error> /*error*/)
+    {
+      m_requestId = -1;
+      if(object)
+      {
+        m_object = object;
+        buildForm();
+      }
+      delete m_spinner;
+      m_spinner = nullptr;
+    });
+}
+
+ItemsEditWidget::~ItemsEditWidget()
+{
+  if(m_requestId != -1 && MainWindow::instance && MainWindow::instance->connection())
+    MainWindow::instance->connection()->cancelRequest(m_requestId);
+}
+
+void ItemsEditWidget::setObjectWindowTitle()
+{
+  AbstractProperty* name = m_object->getProperty(QStringLiteral("name"));
+  if(!name)
+    name = m_object->getProperty(QStringLiteral("id"));
+  if(!name)
+    return;
+  connect(name, &AbstractProperty::valueChangedString, this, &QWidget::setWindowTitle);
+  setWindowTitle(name->toString());
+}
+
+void ItemsEditWidget::buildForm()
+{
+  setObjectWindowTitle();
+  Theme::setWindowIcon(*this, m_object->classId());
+
+  m_items = m_object->getObjectVectorProperty(QStringLiteral("items"));
+  if(!m_items)
+    return;
+  Method* create = m_object->getMethod(QStringLiteral("create"));
+  Method* remove = m_object->getMethod(QStringLiteral("delete"));
+  Method* moveUp = m_object->getMethod(QStringLiteral("move_up"));
+  Method* moveDown = m_object->getMethod(QStringLiteral("move_down"));
+
+  m_toolBar = new QToolBar(this);
+  m_list = new QListWidget(this);
+  m_stack = new QStackedWidget(this);
+
+  auto icon = [](const char* name) { return QIcon(Theme::getIconFile(QLatin1String(name))); };
+  auto itemAction = [this, &icon](Method* method, const char* iconName)
+  {
+    if(!method)
+      return static_cast<MethodAction*>(nullptr);
+    auto* action = new MethodAction(icon(iconName), *method, [this, method]() { callWithCurrentItem(*method); }, this);
+    m_toolBar->addAction(action);
+    return action;
+  };
+  if(create)
+  {
+    m_createAction = new MethodAction(icon("add"), *create, this);
+    m_toolBar->addAction(m_createAction);
+  }
+  m_deleteAction = itemAction(remove, "delete");
+  m_moveUpAction = itemAction(moveUp, "up");
+  m_moveDownAction = itemAction(moveDown, "down");
+
+  auto* left = new QVBoxLayout();
+  left->addWidget(m_toolBar);
+  left->addWidget(m_list);
+  auto* layout = new QHBoxLayout();
+  layout->addLayout(left);
+  layout->addWidget(m_stack);
+  setLayout(layout);
+
+  connect(m_items, &BaseProperty::valueChanged, this, &ItemsEditWidget::itemsChanged);
+  itemsChanged();
+  connect(m_list, &QListWidget::currentItemChanged, this, &ItemsEditWidget::currentRowChanged);
+  // the first build made a row current before the list was followed
+  currentRowChanged();
+}
+
+void ItemsEditWidget::itemsChanged()
+{
+  QStringList gone = m_editors.keys();
+  for(const QString& id : m_items->objectIds())
+  {
+    if(gone.removeOne(id))
+      continue;
+    if(m_editors.contains(id))
+      continue; // an id listed twice shares its editor
+    QWidget* editor = itemEditorFactory()(id, m_stack);
+    m_stack->addWidget(editor);
+    m_editors.insert(id, editor);
+  }
+  for(const QString& id : gone)
+    delete m_editors.take(id);
+  updateListItems();
+}
+
+void ItemsEditWidget::updateListItems()
+{
+  m_list->clear();
+  for(const QString& id : m_items->objectIds())
+  {
+    auto* row = new QListWidgetItem(id, m_list);
+    row->setData(Qt::UserRole, id);
+  }
+
+  if(QWidget* shown = m_stack->currentWidget())
+  {
+    const QString id = m_editors.key(shown);
+    for(int i = 0; i < m_list->count(); ++i)
+      if(rowId(*m_list->item(i)) == id)
+      {
+        m_list->setCurrentRow(i);
+        break;
+      }
+  }
+
+  if(m_deleteAction)
+    m_deleteAction->setForceDisabled(m_list->count() == 0);
+}
+
+void ItemsEditWidget::callWithCurrentItem(Method& method)
+{
+  if(const QListWidgetItem* row = m_list->currentItem())
+    method.call(rowId(*row));
+}
+
+void ItemsEditWidget::currentRowChanged()
+{
+  const QListWidgetItem* current = m_list->currentItem();
+  if(!current)
+  {
+    if(m_moveUpAction)
+      m_moveUpAction->setForceDisabled(true);
+    if(m_moveDownAction)
+      m_moveDownAction->setForceDisabled(true);
+    return;
+  }
+  if(QWidget* editor = m_editors.value(rowId(*current), nullptr))
+    m_stack->setCurrentWidget(editor);
+  const int row = m_list->row(current);
+  if(m_moveUpAction)
+    m_moveUpAction->setForceDisabled(row == 0);
+  if(m_moveDownAction)
+    m_moveDownAction->setForceDisabled(row == m_list->count() - 1);
+}

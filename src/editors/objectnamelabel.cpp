@@ -1,0 +1,65 @@
+#include "editors/objectnamelabel.hpp"
+
+#include "mirror/object.hpp"
+#include "mirror/objectproperty.hpp"
+#include "protocol/connection.hpp"
+
+ObjectNameLabel::ObjectNameLabel(ObjectProperty& property, QWidget* parent)
+  : QLabel(parent)
+  , m_property{property}
+{
+  // the name is the server's text
+  setTextFormat(Qt::PlainText);
+  if(!m_property.getAttributeBool(AttributeName::Visible, true))
+    setVisible(false);
+
+  connect(&m_property, &InterfaceItem::attributeChanged, this,
+    [this](AttributeName name, const QVariant& value)
+    {
+      if(name == AttributeName::Visible)
+        setVisible(value.toBool());
+    });
+  connect(&m_property, &BaseProperty::valueChanged, this, &ObjectNameLabel::objectChanged);
+  objectChanged();
+}
+
+ObjectNameLabel::~ObjectNameLabel()
+{
+  cancelRequest();
+}
+
+void ObjectNameLabel::cancelRequest()
+{
+  if(m_requestId != -1)
+  {
+    m_property.object().connection()->cancelRequest(m_requestId);
+    m_requestId = -1;
+  }
+}
+
+void ObjectNameLabel::objectChanged()
+{
+  cancelRequest();
+  disconnect(m_nameConnection);
+  clear();
+  m_object.reset();
+  if(m_property.objectId().isEmpty())
+    return;
+
+  // the destructor cancels the request, so the reply never outlives this
+  m_requestId = m_property.getObject(
+    [this](const ObjectPtr& object, std::optional<const Error> /*error*/)
+    {
+      m_requestId = -1;
+      if(!object)
+        return;
+      m_object = object;
+      AbstractProperty* name = m_object->getProperty(QStringLiteral("name"));
+      if(!name)
+        name = m_object->getProperty(QStringLiteral("id"));
+      if(!name)
+        return;
+      setText(name->toString());
+      m_nameConnection = connect(name, &AbstractProperty::valueChangedString, this, &QLabel::setText);
+    });
+}

@@ -1,0 +1,188 @@
+#include "editors/propertycombobox.hpp"
+
+#include "editors/editorsupport.hpp"
+#include "foundation/enum.hpp"
+#include "foundation/locale.hpp"
+#include "mirror/property.hpp"
+
+PropertyComboBox::PropertyComboBox(Property& property, QWidget* parent)
+  : QComboBox(parent)
+  , m_property{property}
+{
+  Editor::applyItemState(*this, m_property);
+  setEditable(m_property.getAttributeBool(AttributeName::AllowCustomValue, m_property.type() == ValueType::String));
+  setInsertPolicy(QComboBox::NoInsert);
+
+  switch(m_property.type())
+  {
+    case ValueType::Enum:
+    case ValueType::Integer:
+      connect(&m_property, &AbstractProperty::valueChangedInt64, this,
+        [this](int64_t value) { showValue(QVariant::fromValue<qint64>(value)); });
+      break;
+    case ValueType::String:
+      connect(&m_property, &AbstractProperty::valueChangedString, this,
+        [this](const QString& value) { showValue(value); });
+      break;
+    default:
+      break;
+  }
+  connect(&m_property, &InterfaceItem::attributeChanged, this,
+    [this](AttributeName name, const QVariant& value)
+    {
+      switch(name)
+      {
+        case AttributeName::Visible:
+          setVisible(value.toBool());
+          break;
+        case AttributeName::Enabled:
+          setEnabled(value.toBool());
+          break;
+        case AttributeName::Values:
+        case AttributeName::AliasKeys:
+        case AttributeName::AliasValues:
+        case AttributeName::Unit:
+          updateValues();
+          break;
+        default:
+          break;
+      }
+    });
+  if(isEditable())
+    connect(this, &QComboBox::currentTextChanged, this, &PropertyComboBox::textChanged);
+  else
+    connect(this, &QComboBox::currentIndexChanged, this, &PropertyComboBox::indexChanged);
+
+  updateValues();
+}
+
+PropertyComboBox::~PropertyComboBox() = default;
+
+namespace
+{
+//! Index of the first alias key equal to value; numbers compare by value.
+qsizetype aliasIndex(const QVariantList& keys, const QVariant& value)
+{
+  for(qsizetype i = 0; i < keys.size(); ++i)
+    if(QVariant::compare(keys[i], value) == QPartialOrdering::Equivalent)
+      return i;
+  return -1;
+}
+}
+
+void PropertyComboBox::updateValues()
+{
+  if(!m_property.hasAttribute(AttributeName::Values))
+    return;
+
+  Editor::InternalUpdate guard(m_internalUpdate);
+  clear();
+
+  const QVariant values = m_property.getAttribute(AttributeName::Values, {});
+  if(values.typeId() != QMetaType::QVariantList)
+    return;
+
+  const QVariantList aliasKeys = m_property.getAttribute(AttributeName::AliasKeys, {}).toList();
+  const QVariantList aliasValues = m_property.getAttribute(AttributeName::AliasValues, {}).toList();
+  auto alias = [&](const QVariant& value, QString& text)
+  {
+    const qsizetype index = aliasIndex(aliasKeys, value);
+    if(index < 0 || index >= aliasValues.size())
+      return false;
+    const QString raw = aliasValues[index].toString();
+    text = Locale::instance ? Locale::instance->parse(raw) : raw;
+    return true;
+  };
+
+  const QString unit = m_property.getAttributeString(AttributeName::Unit, {});
+  bool found = false;
+  for(const QVariant& element : values.toList())
+  {
+    QString text;
+    QVariant data;
+    bool current = false;
+    switch(m_property.type())
+    {
+      case ValueType::Integer:
+      {
+        const qint64 n = element.toLongLong();
+        data = QVariant::fromValue(n);
+        if(!alias(data, text))
+          text = unit.isEmpty() ? QString::number(n) : QStringLiteral("%1 %2").arg(n).arg(unit);
+        current = n == m_property.toInt64();
+        break;
+      }
+      case ValueType::String:
+      {
+        const QString s = element.toString();
+        data = s;
+        if(!alias(data, text))
+          text = s;
+        current = s == m_property.toString();
+        break;
+      }
+      case ValueType::Enum:
+      {
+        const qint64 n = element.toLongLong();
+        data = QVariant::fromValue(n);
+        text = translateEnum(m_property.enumName(), n);
+        current = n == m_property.toInt64();
+        break;
+      }
+      default:
+        return;
+    }
+    addItem(text, data);
+    if(current)
+    {
+      setCurrentIndex(count() - 1);
+      found = true;
+    }
+  }
+
+  if(isEditable() && !found)
+    setCurrentText(m_property.toVariant().toString());
+}
+
+void PropertyComboBox::showValue(const QVariant& value)
+{
+  Editor::InternalUpdate guard(m_internalUpdate);
+  if(const int index = findData(value); index != -1)
+    setCurrentIndex(index);
+}
+
+void PropertyComboBox::writeEntry(const QVariant& data)
+{
+  switch(m_property.type())
+  {
+    case ValueType::String:
+      m_property.setValueString(data.toString());
+      break;
+    case ValueType::Enum:
+    case ValueType::Integer:
+      m_property.setValueInt64(data.toLongLong());
+      break;
+    default:
+      break;
+  }
+}
+
+void PropertyComboBox::textChanged(const QString& text)
+{
+  if(m_internalUpdate != 0)
+    return;
+  // A chosen entry shows its alias or unit text, which the server would not
+  // take for the value: write the value the entry stands for instead.
+  const int index = currentIndex();
+  if(index != -1 && itemText(index) == text && itemData(index).isValid())
+    writeEntry(itemData(index));
+  else
+    m_property.setValueString(text);
+}
+
+void PropertyComboBox::indexChanged(int index)
+{
+  if(m_internalUpdate != 0 || index == -1)
+    return;
+  writeEntry(itemData(index));
+}

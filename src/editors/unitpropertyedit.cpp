@@ -1,0 +1,48 @@
+#include "editors/unitpropertyedit.hpp"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+
+#include "editors/editorsupport.hpp"
+#include "editors/lineeditwithfocusoutsignal.hpp"
+#include "editors/unitbox.hpp"
+#include "mirror/unitproperty.hpp"
+
+UnitPropertyEdit::UnitPropertyEdit(UnitProperty& property, QWidget* parent)
+  : QWidget(parent)
+  , m_property{property}
+  , m_valueField{new LineEditWithFocusOutSignal(property.toString(), this)}
+  , m_unitBox{Editor::createUnitBox(property, this)}
+{
+  Editor::applyItemState(*this, m_property);
+
+  connect(&m_property, &InterfaceItem::attributeChanged, this,
+    [this](AttributeName name, const QVariant& value)
+    {
+      if(name == AttributeName::Visible)
+        setVisible(value.toBool());
+      else if(name == AttributeName::Enabled)
+        setEnabled(value.toBool());
+    });
+  connect(&m_property, &BaseProperty::valueChanged, this,
+    [this]()
+    {
+      if(!m_valueField->hasFocus())
+        m_valueField->setText(m_property.toString());
+      Editor::showUnit(*m_unitBox, m_property.unitValue());
+    });
+
+  m_valueField->setReadOnly(!contains(m_property.flags(), PropertyFlags::ReadWrite));
+  // textEdited comes from the user's typing only, never from setText
+  connect(m_valueField, &QLineEdit::textEdited, this,
+    [this](const QString& text) { m_property.setValueString(text); });
+  connect(m_valueField, &LineEditWithFocusOutSignal::focusOut, this,
+    [this]() { m_valueField->setText(m_property.toString()); });
+
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(m_valueField, 1);
+  layout->addWidget(m_unitBox, 0);
+}
+
+UnitPropertyEdit::~UnitPropertyEdit() = default;

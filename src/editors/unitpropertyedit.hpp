@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QWidget>
+
+class LineEditWithFocusOutSignal;
+class QComboBox;
+class UnitProperty;
+
+// Line edit for a unit property's value beside a drop-down of its units;
+// writes each keystroke and unit changes without reply, and follows the
+// server's value unless the user is typing.
+class UnitPropertyEdit : public QWidget
+{
+public:
+  UnitPropertyEdit(UnitProperty& property, QWidget* parent = nullptr);
+  ~UnitPropertyEdit() override;
+
+  LineEditWithFocusOutSignal* valueField() const { return m_valueField; }
+  QComboBox* unitBox() const { return m_unitBox; }
+
+private:
+  UnitProperty& m_property;
+  LineEditWithFocusOutSignal* m_valueField;
+  QComboBox* m_unitBox;
+};
