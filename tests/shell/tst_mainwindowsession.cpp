@@ -1,0 +1,639 @@
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QSettings>
+#include <QSplitter>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include "foundation/theme.hpp"
+#include "itemevents.hpp"
+#include "messageboxcatcher.hpp"
+#include "mirror/object.hpp"
+#include "protocol/connection.hpp"
+#include "shell/bigiconpushbutton.hpp"
+#include "shell/connectdialog.hpp"
+#include "shell/mainwindow.hpp"
+#include "shell/mdiarea.hpp"
+#include "shell/serverlogwidget.hpp"
+#include "shell/startup.hpp"
+#include "testserver.hpp"
+#include "testworld.hpp"
+
+namespace
+{
+constexpr uint32_t rootHandle = 1;
+constexpr uint32_t worldHandle = 2;
+constexpr uint32_t clockHandle = 3;
+
+using Item = ItemDescription;
+
+// The server objects the main window works with.
+struct Layout
+{
+  QString worldId = QStringLiteral("world");
+  qint64 state = 0;
+  std::optional<bool> restartEnabled = false; // nothing: no such method
+  bool shutdownEnabled = true;
+  bool luaScriptsVisible = true;
+  bool clockFrozen = false;
+
+  void fill(TestWorld& world) const
+  {
+    world.rootHandle = rootHandle;
+    ObjectDescription root(rootHandle, QStringLiteral("root"),
+      {
+        Item::objectProperty(QStringLiteral("world"), worldId, PropertyFlags::AccessRead),
+        Item::method(QStringLiteral("close_world"), ValueType::Invalid),
+        Item::method(QStringLiteral("new_world"), ValueType::Invalid),
+        Item::method(QStringLiteral("shutdown"), ValueType::Invalid).attribute(AttributeName::Enabled, ValueType::Boolean, shutdownEnabled),
+      });
+    if(restartEnabled)
+      root.add(Item::method(QStringLiteral("restart"), ValueType::Invalid).attribute(AttributeName::Enabled, ValueType::Boolean, *restartEnabled));
+    world.add(root);
+
+    ObjectDescription layout(worldHandle, QStringLiteral("world"),
+      {
+        Item::property(QStringLiteral("id"), ValueType::String, QStringLiteral("world"), PropertyFlags::AccessRead),
+        Item::property(QStringLiteral("uuid"), ValueType::String, QStringLiteral("0b6e6f4e-2b0c-4b43-9e55-2d8c8c0f6b1a"), PropertyFlags::AccessRead),
+        Item::property(QStringLiteral("name"), ValueType::String, QStringLiteral("Yard")),
+        Item::property(QStringLiteral("state"), ValueType::Integer, state, PropertyFlags::AccessRead),
+        Item::property(QStringLiteral("edit"), ValueType::Boolean, false),
+        Item::property(QStringLiteral("mute"), ValueType::Boolean, false),
+        Item::property(QStringLiteral("no_smoke"), ValueType::Boolean, false),
+        Item::property(QStringLiteral("automatic"), ValueType::Boolean, false),
+        Item::property(QStringLiteral("simulation"), ValueType::Boolean, false),
+        Item::objectProperty(QStringLiteral("lua_scripts"), QStringLiteral("world.lua_scripts"), PropertyFlags::AccessRead)
+          .attribute(AttributeName::Visible, ValueType::Boolean, luaScriptsVisible),
+      });
+    for(const char* method : {"online", "offline", "power_on", "power_off", "stop", "run", "save"})
+      layout.add(Item::method(QString::fromLatin1(method), ValueType::Invalid));
+    world.add(layout);
+
+    world.add(ObjectDescription(clockHandle, QStringLiteral("clock"),
+      {
+        Item::property(QStringLiteral("id"), ValueType::String, QStringLiteral("world.clock"), PropertyFlags::AccessRead),
+        Item::property(QStringLiteral("freeze"), ValueType::Boolean, clockFrozen),
+      }));
+  }
+};
+
+QAction* action(const QWidget& window, const char* name)
+{
+  auto* a = window.findChild<QAction*>(QString::fromLatin1(name));
+  if(!a)
+    qFatal("no action %s", name);
+  return a;
+}
+
+QMenu* menu(const QWidget& window, const char* name)
+{
+  return window.findChild<QMenu*>(QString::fromLatin1(name));
+}
+
+QToolButton* toolButton(const QWidget& window, const char* name)
+{
+  return window.findChild<QToolButton*>(QString::fromLatin1(name));
+}
+
+bool sameIcon(const QIcon& icon, const QString& name)
+{
+  return icon.pixmap(16, 16).toImage() == QIcon(Theme::getIconFile(name)).pixmap(16, 16).toImage();
+}
+
+//! Method calls the server received (event form, no arguments), as "handle:name".
+QStringList calls(const TestServer& server)
+{
+  QStringList result;
+  for(const auto& frame : server.frames(Message::Command::CallMethod))
+  {
+    auto message = frame.message();
+    const auto handle = message->read<uint32_t>();
+    const QString name = QString::fromLatin1(message->read<QByteArray>());
+    result.append(QString::number(handle) + QLatin1Char(':') + name);
+  }
+  return result;
+}
+
+//! Property writes the server received, as "handle:name=value".
+QStringList writes(const TestServer& server)
+{
+  QStringList result;
+  for(const auto& frame : server.frames(Message::Command::SetProperty))
+  {
+    auto message = frame.message();
+    const auto handle = message->read<uint32_t>();
+    const QString name = QString::fromLatin1(message->read<QByteArray>());
+    const auto type = message->read<ValueType>();
+    QString value = type == ValueType::Boolean ? (message->read<uint8_t>() ? QStringLiteral("true") : QStringLiteral("false")) : QStringLiteral("?");
+    result.append(QString::number(handle) + QLatin1Char(':') + name + QLatin1Char('=') + value);
+  }
+  return result;
+}
+
+// Which entries are disabled whatever the state, until their windows exist.
+const QStringList unavailable{"load_world", "import_world", "export_world", "view_clock", "world_properties", "interfaces",
+  "decoders", "inputs", "outputs", "identifications", "boosters", "boards", "zones", "clock", "trains", "routes", "lua_scripts",
+  "server_settings", "about_server", "lncv_programmer", "help", "community_forum", "introduction_wizard", "add_interface_wizard",
+  "diagnostic_report", "about"};
+
+//! The enabling rules by the two facts, for every entry whose window exists.
+void checkEnabling(const MainWindow& window, bool connected, bool world)
+{
+  const bool held = window.connection() != nullptr;
+  QCOMPARE(action(window, "connect")->isEnabled(), !held);
+  QCOMPARE(action(window, "connect")->isVisible(), !connected);
+  QCOMPARE(action(window, "disconnect")->isVisible(), connected);
+  QCOMPARE(action(window, "new_world")->isEnabled(), connected);
+  QCOMPARE(action(window, "save_world")->isEnabled(), world);
+  QCOMPARE(action(window, "close_world")->isEnabled(), world);
+  QCOMPARE(action(window, "server_log")->isEnabled(), connected);
+  QCOMPARE(menu(window, "menu_server")->menuAction()->isEnabled(), connected);
+  QCOMPARE(menu(window, "menu_programming")->menuAction()->isEnabled(), world);
+
+  for(const char* name : {"menu_world", "menu_objects", "menu_connection", "menu_power", "menu_hardware"})
+  {
+    QVERIFY2(menu(window, name)->isEnabled() == world, name);
+    QVERIFY2(menu(window, name)->menuAction()->isEnabled() == world, name);
+  }
+  for(const char* name : {"world_online", "world_offline", "world_power_on", "world_power_off", "world_stop", "world_run",
+        "world_automatic", "world_clock", "world_mute", "world_no_smoke", "world_edit", "world_simulation", "toolbar_mute",
+        "toolbar_no_smoke"})
+    QVERIFY2(action(window, name)->isEnabled() == world, name);
+  QCOMPARE(toolButton(window, "toolbar_connection")->isEnabled(), world);
+  QCOMPARE(toolButton(window, "toolbar_power")->isEnabled(), world);
+
+  for(const QString& name : unavailable)
+    QVERIFY2(!action(window, name.toLatin1().constData())->isEnabled(), qPrintable(name));
+  for(const char* name : {"quit", "fullscreen", "view_toolbar", "settings"})
+    QVERIFY2(action(window, name)->isEnabled(), name);
+
+  QCOMPARE(window.mdiArea()->isEnabled(), connected);
+  QStringList buttons;
+  for(auto* button : window.mdiArea()->backgroundButtons())
+    buttons.append(button->text());
+  if(connected && !world)
+    QCOMPARE(buttons, (QStringList{"qtapp.mainmenu:new_world", "qtapp.mainmenu:load_world...", "qtapp.mainmenu:import_world..."}));
+  else
+    QVERIFY(buttons.isEmpty());
+}
+
+//! The check marks and icons of a world state value.
+void checkState(const MainWindow& window, qint64 state)
+{
+  const bool run = state & 8;
+  QCOMPARE(action(window, "world_stop")->isChecked(), !run);
+  QCOMPARE(action(window, "world_run")->isChecked(), run);
+  QCOMPARE(action(window, "world_edit")->isChecked(), bool(state & 1));
+  QCOMPARE(action(window, "world_mute")->isChecked(), bool(state & 16));
+  QCOMPARE(action(window, "toolbar_mute")->isChecked(), bool(state & 16));
+  QCOMPARE(action(window, "world_no_smoke")->isChecked(), bool(state & 32));
+  QCOMPARE(action(window, "toolbar_no_smoke")->isChecked(), bool(state & 32));
+  QCOMPARE(action(window, "world_simulation")->isChecked(), bool(state & 64));
+  QCOMPARE(action(window, "world_automatic")->isChecked(), bool(state & 128));
+  const QString connection = (state & 2) ? QStringLiteral("online") : QStringLiteral("offline");
+  const QString power = (state & 4) ? QStringLiteral("power_on") : QStringLiteral("power_off");
+  QVERIFY(sameIcon(menu(window, "menu_connection")->icon(), connection));
+  QVERIFY(sameIcon(toolButton(window, "toolbar_connection")->icon(), connection));
+  QVERIFY(sameIcon(menu(window, "menu_power")->icon(), power));
+  QVERIFY(sameIcon(toolButton(window, "toolbar_power")->icon(), power));
+}
+
+//! Runs the window's connect dialog on the server; true once it holds a
+//! connected session. A dialog that never gets there is closed, so the test
+//! cannot hang.
+bool connectWindow(MainWindow& window, TestServer& server)
+{
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [&window]()
+    {
+      if(auto* dialog = window.findChild<ConnectDialog*>())
+        dialog->reject();
+    });
+  guard.start(20000);
+  window.connectToServer(QStringLiteral("127.0.0.1:%1").arg(server.port()));
+  return window.connection() && window.connection()->state() == Connection::State::Connected;
+}
+
+// A main window connected to a test double through the connect dialog.
+struct Session
+{
+  TestWorld world;
+  TestServer server;
+  MainWindow window;
+
+  explicit Session(const Layout& layout = {})
+  {
+    layout.fill(world);
+    server.serve(world);
+  }
+
+  bool connect()
+  {
+    if(server.port() == 0 && !server.listen())
+      return false;
+    return connectAgain();
+  }
+
+  bool connectAgain()
+  {
+    return connectWindow(window, server);
+  }
+
+  ~Session()
+  {
+    if(auto connection = window.connection())
+    {
+      connection->disconnectFromHost();
+      QTest::qWaitFor([&]() { return connection->state() == Connection::State::Disconnected; }, 5000);
+    }
+  }
+};
+}
+
+// The main window with a session: taking it over, world state, enabling, loss.
+class MainWindowSessionTest : public QObject
+{
+  Q_OBJECT
+
+private Q_SLOTS:
+  void initTestCase()
+  {
+    Startup::setApplicationIdentity();
+    ConnectDialog::setBroadcastAddressProvider([]() { return QList<QHostAddress>{}; });
+  }
+
+  void init()
+  {
+    QSettings().clear();
+  }
+
+  void takesTheConnectionOver()
+  {
+    Session session;
+    QVERIFY(session.server.listen());
+    QElapsedTimer clock;
+    qint64 clientAt = -1;
+    qint64 connectedAt = -1;
+    bool heldWhileDialogOpen = true;
+    connect(&session.server, &TestServer::clientConnected, this, [&]() { clientAt = clock.elapsed(); });
+    // hook the dialog's connection as soon as the dialog runs
+    QTimer::singleShot(0, &session.window,
+      [&]()
+      {
+        auto* dialog = session.window.findChild<ConnectDialog*>();
+        QVERIFY(dialog);
+        connect(dialog->connection().get(), &Connection::stateChanged, dialog,
+          [&, dialog]()
+          {
+            if(dialog->connection()->state() != Connection::State::Connected)
+              return;
+            connectedAt = clock.elapsed();
+            heldWhileDialogOpen = session.window.connection() != nullptr;
+          });
+      });
+
+    clock.start();
+    QVERIFY(session.connectAgain());
+    const qint64 tookOverAt = clock.elapsed();
+
+    QVERIFY2(clientAt >= 95, qPrintable(QString::number(clientAt)));
+    QVERIFY(connectedAt >= 0);
+    QVERIFY(!heldWhileDialogOpen);
+    QVERIFY2(tookOverAt - connectedAt >= 295, qPrintable(QString::number(tookOverAt - connectedAt)));
+    QVERIFY(!session.window.findChild<ConnectDialog*>()); // deleted after exec
+
+    const auto logins = session.server.frames(Message::Command::Login);
+    QCOMPARE(logins.size(), 1);
+    QCOMPARE(logins.first().payload(), QByteArray(8, '\0'));
+
+    QCOMPARE(session.window.windowTitle(), QStringLiteral("Yard - ") + session.window.baseTitle());
+    QVERIFY(session.window.world());
+    QCOMPARE(session.window.world()->classId(), QStringLiteral("world"));
+    checkEnabling(session.window, true, true);
+    checkState(session.window, 0);
+
+    // a second connect does nothing while a connection is held
+    session.window.connectToServer(QStringLiteral("127.0.0.1:1"));
+    QVERIFY(!session.window.findChild<ConnectDialog*>());
+  }
+
+  void worldStateBits_data()
+  {
+    QTest::addColumn<qint64>("state");
+    QTest::newRow("online and run") << qint64(10);
+    QTest::newRow("edit, mute, no smoke") << qint64(49);
+    QTest::newRow("power, simulation, automatic") << qint64(4 | 64 | 128);
+    QTest::newRow("unknown bits") << qint64(256 | 2);
+  }
+
+  void worldStateBits()
+  {
+    QFETCH(qint64, state);
+    Layout layout;
+    layout.state = state;
+    Session session(layout);
+    QVERIFY(session.connect());
+    checkState(session.window, state);
+
+    // and through the server's echo
+    auto* property = session.window.world()->getProperty(QStringLiteral("state"));
+    QVERIFY(session.server.pushChange(worldHandle, QStringLiteral("state"), qint64(0)));
+    QTRY_COMPARE(property->toInt64(), 0);
+    checkState(session.window, 0);
+    QVERIFY(session.server.pushChange(worldHandle, QStringLiteral("state"), state));
+    QTRY_COMPARE(property->toInt64(), state);
+    checkState(session.window, state);
+    // showing a state writes nothing
+    QVERIFY(writes(session.server).isEmpty());
+    QVERIFY(calls(session.server).isEmpty());
+  }
+
+  void noWorld()
+  {
+    Layout layout;
+    layout.worldId.clear();
+    Session session(layout);
+    QVERIFY(session.connect());
+    QVERIFY(!session.window.world());
+    QCOMPARE(session.window.windowTitle(), session.window.baseTitle());
+    checkEnabling(session.window, true, false);
+    checkState(session.window, 0);
+
+    // a world loaded later takes the big buttons away
+    QVERIFY(session.server.pushChange(rootHandle, QStringLiteral("world"), QStringLiteral("world")));
+    QTRY_VERIFY(session.window.world());
+    checkEnabling(session.window, true, true);
+    QCOMPARE(session.window.windowTitle(), QStringLiteral("Yard - ") + session.window.baseTitle());
+  }
+
+  void worldClosedOnServer()
+  {
+    Session session;
+    QVERIFY(session.connect());
+    QVERIFY(session.window.world());
+    QVERIFY(session.server.pushChange(rootHandle, QStringLiteral("world"), QString()));
+    QTRY_VERIFY(!session.window.world());
+    checkEnabling(session.window, true, false);
+    QCOMPARE(session.window.windowTitle(), session.window.baseTitle());
+    QVERIFY(!session.window.clock());
+  }
+
+  void worldName()
+  {
+    Session session;
+    QVERIFY(session.connect());
+    QVERIFY(session.server.pushChange(worldHandle, QStringLiteral("name"), QStringLiteral("Harbour")));
+    QTRY_COMPARE(session.window.windowTitle(), QStringLiteral("Harbour - ") + session.window.baseTitle());
+  }
+
+  void serverClosesSocket()
+  {
+    Session session;
+    QVERIFY(session.connect());
+    action(session.window, "server_log")->trigger();
+    QVERIFY(session.window.serverLogWidget());
+    auto* splitter = qobject_cast<QSplitter*>(session.window.centralWidget());
+    QCOMPARE(splitter->count(), 2);
+    QCOMPARE(splitter->widget(1), session.window.serverLogWidget());
+
+    std::weak_ptr<Connection> weak = session.window.connection();
+    session.server.closeClient();
+    QTRY_VERIFY_WITH_TIMEOUT(!session.window.connection(), 10000);
+    QVERIFY(!session.window.world());
+    QVERIFY(!session.window.serverLogWidget());
+    QCOMPARE(splitter->count(), 1);
+    QVERIFY(action(session.window, "server_log")->isChecked());
+    QCOMPARE(session.window.windowTitle(), session.window.baseTitle());
+    checkEnabling(session.window, false, false);
+    checkState(session.window, 0);
+    // the lost session lets go of its connection
+    QTRY_VERIFY_WITH_TIMEOUT(weak.expired(), 10000);
+
+    // the log comes back with the next session by itself
+    Session next;
+    QVERIFY(next.server.listen());
+    QVERIFY(connectWindow(session.window, next.server));
+    QVERIFY(session.window.serverLogWidget());
+    QCOMPARE(splitter->count(), 2);
+    session.window.connection()->disconnectFromHost();
+    QTRY_VERIFY_WITH_TIMEOUT(!session.window.connection(), 10000);
+  }
+
+  void disconnectAction()
+  {
+    Session session;
+    QVERIFY(session.connect());
+    action(session.window, "disconnect")->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(!session.window.connection(), 10000);
+    QTRY_COMPARE(session.server.lastCloseCode(), 1000);
+    checkEnabling(session.window, false, false);
+  }
+
+  void serverLogToggle()
+  {
+    Session session;
+    QVERIFY(session.connect());
+    QAction* log = action(session.window, "server_log");
+    log->trigger();
+    QVERIFY(log->isChecked());
+    QVERIFY(session.window.serverLogWidget());
+    log->trigger();
+    QVERIFY(!log->isChecked());
+    QVERIFY(!session.window.serverLogWidget());
+  }
+
+  void stopAndRun()
+  {
+    Layout layout;
+    layout.state = 8; // running
+    Session session(layout);
+    QVERIFY(session.connect());
+
+    // the checked run action clicked again: "run" goes out, run stays checked
+    action(session.window, "world_run")->trigger();
+    QVERIFY(action(session.window, "world_run")->isChecked());
+    // stop while running: stop stays unchecked until the server reports
+    action(session.window, "world_stop")->trigger();
+    QVERIFY(!action(session.window, "world_stop")->isChecked());
+    QVERIFY(action(session.window, "world_run")->isChecked());
+    QTRY_COMPARE(calls(session.server).size(), 2);
+    QCOMPARE(calls(session.server), (QStringList{"2:run", "2:stop"}));
+
+    QVERIFY(session.server.pushChange(worldHandle, QStringLiteral("state"), qint64(0)));
+    QTRY_VERIFY(action(session.window, "world_stop")->isChecked());
+    QVERIFY(!action(session.window, "world_run")->isChecked());
+  }
+
+  void worldCommands()
+  {
+    Layout layout;
+    layout.state = 2 | 4; // online, power on
+    Session session(layout);
+    QVERIFY(session.connect());
+
+    toolButton(session.window, "toolbar_connection")->click();
+    toolButton(session.window, "toolbar_power")->click();
+    action(session.window, "world_online")->trigger();
+    action(session.window, "world_power_on")->trigger();
+    action(session.window, "save_world")->trigger();
+    action(session.window, "close_world")->trigger();
+    QTRY_COMPARE(calls(session.server).size(), 6);
+    QCOMPARE(calls(session.server), (QStringList{"2:offline", "2:power_off", "2:online", "2:power_on", "2:save", "1:close_world"}));
+
+    QVERIFY(session.server.pushChange(worldHandle, QStringLiteral("state"), qint64(0)));
+    QTRY_VERIFY(sameIcon(toolButton(session.window, "toolbar_connection")->icon(), QStringLiteral("offline")));
+    session.server.clearFrames();
+    toolButton(session.window, "toolbar_connection")->click();
+    toolButton(session.window, "toolbar_power")->click();
+    QTRY_COMPARE(calls(session.server), (QStringList{"2:online", "2:power_on"}));
+  }
+
+  void worldPropertyWrites()
+  {
+    Session session;
+    QVERIFY(session.connect());
+    action(session.window, "world_automatic")->trigger();
+    action(session.window, "toolbar_no_smoke")->trigger();
+    action(session.window, "toolbar_mute")->trigger();
+    action(session.window, "world_edit")->trigger();
+    action(session.window, "world_simulation")->trigger();
+    QTRY_COMPARE(writes(session.server).size(), 5);
+    QCOMPARE(writes(session.server),
+      (QStringList{"2:automatic=true", "2:no_smoke=true", "2:mute=true", "2:edit=true", "2:simulation=true"}));
+  }
+
+  void clockAction()
+  {
+    Session session;
+    QVERIFY(session.connect());
+    QAction* clockAction = action(session.window, "world_clock");
+    QTRY_VERIFY(session.window.clock());
+    QVERIFY(clockAction->isEnabled());
+    QVERIFY(clockAction->isChecked()); // not frozen: the clock runs
+
+    clockAction->trigger(); // unchecks
+    QTRY_COMPARE(writes(session.server), QStringList{"3:freeze=true"});
+    QVERIFY(session.server.pushChange(clockHandle, QStringLiteral("freeze"), true));
+    QTRY_VERIFY(!clockAction->isChecked());
+    QVERIFY(session.server.pushChange(clockHandle, QStringLiteral("freeze"), false));
+    QTRY_VERIFY(clockAction->isChecked());
+  }
+
+  void clockFetchFails()
+  {
+    Session session;
+    session.server.setHandler(Message::Command::GetObject,
+      [&session](const TestServer::Frame& frame) { session.server.replyError(frame, 4000010, {QStringLiteral("world.clock")}); });
+    QVERIFY(session.connect());
+    QTRY_VERIFY(session.server.count(Message::Command::GetObject) >= 1);
+    QTest::qWait(100);
+    QVERIFY(!session.window.clock());
+    QVERIFY(!action(session.window, "world_clock")->isChecked());
+    // the rest of the World menu comes with the world all the same
+    QVERIFY(action(session.window, "world_clock")->isEnabled());
+  }
+
+  void restartAndShutdown_data()
+  {
+    QTest::addColumn<int>("restart"); // the Enabled attribute; -1: no such method
+    QTest::addColumn<bool>("restartEnabled");
+    QTest::newRow("restart enabled") << 1 << true;
+    QTest::newRow("restart disabled") << 0 << false;
+    QTest::newRow("no restart method") << -1 << false;
+  }
+
+  void restartAndShutdown()
+  {
+    QFETCH(int, restart);
+    Layout layout;
+    layout.restartEnabled = restart == -1 ? std::nullopt : std::optional<bool>(restart == 1);
+    Session session(layout);
+    QVERIFY(session.connect());
+    QTEST(action(session.window, "restart_server")->isEnabled(), "restartEnabled");
+    QVERIFY(action(session.window, "shutdown_server")->isEnabled());
+
+    {
+      MessageBoxCatcher no(QMessageBox::No);
+      action(session.window, "shutdown_server")->trigger();
+      QCOMPARE(no.boxes.size(), 1);
+      QCOMPARE(no.boxes[0].title, QStringLiteral("qtapp.mainmenu:shutdown_server"));
+      QCOMPARE(no.boxes[0].text, QStringLiteral("qtapp.mainmenu:shutdown_server_question"));
+      QCOMPARE(no.boxes[0].buttons, QMessageBox::StandardButtons(QMessageBox::Yes | QMessageBox::No));
+      QCOMPARE(no.boxes[0].defaultButton, QMessageBox::NoButton);
+    }
+    QTest::qWait(50);
+    QVERIFY(calls(session.server).isEmpty());
+    {
+      MessageBoxCatcher yes(QMessageBox::Yes);
+      action(session.window, "shutdown_server")->trigger();
+      QCOMPARE(yes.boxes.size(), 1);
+    }
+    QTRY_COMPARE(calls(session.server), QStringList{"1:shutdown"});
+  }
+
+  void simulationFollowsItsAttribute()
+  {
+    Session session;
+    QVERIFY(session.connect());
+    QAction* simulation = action(session.window, "world_simulation");
+    QVERIFY(simulation->isEnabled());
+    ItemEvents::pushAttribute(session.server, worldHandle, QStringLiteral("simulation"), AttributeName::Enabled, ValueType::Boolean, false);
+    QTRY_VERIFY(!simulation->isEnabled());
+    ItemEvents::pushAttribute(session.server, worldHandle, QStringLiteral("simulation"), AttributeName::Enabled, ValueType::Boolean, true);
+    QTRY_VERIFY(simulation->isEnabled());
+  }
+
+  void luaScriptsFollowsItsAttribute()
+  {
+    Layout layout;
+    layout.luaScriptsVisible = false;
+    Session session(layout);
+    QVERIFY(session.connect());
+    QAction* lua = action(session.window, "lua_scripts");
+    QVERIFY(!lua->isVisible());
+    ItemEvents::pushAttribute(session.server, worldHandle, QStringLiteral("lua_scripts"), AttributeName::Visible, ValueType::Boolean, true);
+    QTRY_VERIFY(lua->isVisible());
+  }
+
+  void rejectedDialog()
+  {
+    MainWindow window;
+    QTimer::singleShot(200, &window,
+      [&window]()
+      {
+        if(auto* dialog = window.findChild<ConnectDialog*>())
+          dialog->reject();
+      });
+    window.connectToServer();
+    QVERIFY(!window.connection());
+    QVERIFY(!window.findChild<ConnectDialog*>());
+    checkEnabling(window, false, false);
+  }
+
+  void geometryKeysAcrossRuns()
+  {
+    {
+      Session session;
+      QVERIFY(session.connect());
+      session.window.resize(720, 540);
+      session.window.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&session.window));
+      action(session.window, "view_toolbar")->trigger();
+      session.window.close();
+    }
+    QSettings settings;
+    QVERIFY(settings.contains(QStringLiteral("mainwindow/geometry")));
+    QCOMPARE(settings.value(QStringLiteral("mainwindow/windowstate")).toInt(), 0);
+    QCOMPARE(settings.value(QStringLiteral("mainwindow/view_toolbar")).toBool(), false);
+
+    MainWindow next;
+    QCOMPARE(next.normalGeometry().size(), QSize(720, 540));
+    QVERIFY(!action(next, "view_toolbar")->isChecked());
+  }
+};
+
+QTEST_MAIN(MainWindowSessionTest)
+#include "tst_mainwindowsession.moc"
