@@ -1023,6 +1023,15 @@ int Connection::getObject(const ObjectVectorProperty& property, unsigned int ind
   return sendObjectRequest(message, std::move(callback));
 }
 
+int Connection::getObjects(const Object& object, unsigned int first, unsigned int last, ObjectsCallback callback)
+{
+  auto message = Message::newRequest(Message::Command::GetObjects);
+  message->write<uint32_t>(object.handle());
+  message->write<uint32_t>(first);
+  message->write<uint32_t>(last);
+  return sendObjectsRequest(message, last + 1u - first, std::move(callback));
+}
+
 int Connection::getObjects(const ObjectVectorProperty& property, unsigned int first, unsigned int last, ObjectsCallback callback)
 {
   auto message = Message::newRequest(Message::Command::GetVectorPropertyObjects);
@@ -1087,4 +1096,26 @@ void Connection::setObjectPropertyById(const ObjectProperty& property, const QSt
   writeItemAddress(*message, property);
   message->write(id.toLatin1());
   send(message);
+}
+
+int Connection::getServerDiagnosticReport(DiagnosticReportCallback callback)
+{
+  Q_ASSERT(callback);
+  auto message = Message::newRequest(Message::Command::GetServerDiagnosticReport);
+  const int requestId = message->requestId();
+  send(message,
+    [callback = std::move(callback)](const std::shared_ptr<Message>& reply)
+    {
+      if(reply->isError())
+      {
+        callback({}, {}, {});
+        return;
+      }
+      const QString serverInfo = QString::fromUtf8(reply->read<QByteArray>());
+      const QString serverLog = QString::fromUtf8(reply->read<QByteArray>());
+      const QByteArray world = reply->read<QByteArray>();
+      if(!reply->failed())
+        callback(serverInfo, serverLog, world);
+    });
+  return requestId;
 }

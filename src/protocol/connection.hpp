@@ -111,6 +111,8 @@ public:
   int getObject(const QString& id, ObjectCallback callback);
   int getObject(const ObjectProperty& property, ObjectCallback callback);
   int getObject(const ObjectVectorProperty& property, unsigned int index, ObjectCallback callback);
+  //! Elements first..last of a list object.
+  int getObjects(const Object& object, unsigned int first, unsigned int last, ObjectsCallback callback);
   int getObjects(const ObjectVectorProperty& property, unsigned int first, unsigned int last, ObjectsCallback callback);
 
   void callMethod(Method& method);
@@ -120,6 +122,10 @@ public:
 
   void setUnitPropertyUnit(UnitProperty& property, long value);
   void setObjectPropertyById(const ObjectProperty& property, const QString& id);
+
+  using DiagnosticReportCallback = std::function<void(const QString& serverInfo, const QString& serverLog, const QByteArray& world)>;
+  //! An error reply gives three empty parts.
+  int getServerDiagnosticReport(DiagnosticReportCallback callback);
 
   // registry, read-only views for diagnostics and tests
   //! The live mirror of a handle, or null.
