@@ -10,9 +10,14 @@ TableModel::TableModel(std::shared_ptr<Connection> connection, uint32_t handle, 
 {
 }
 
+TableModel::~TableModel()
+{
+  m_connection->releaseTableModel(this);
+}
+
 int TableModel::rowCount(const QModelIndex&) const
 {
-  return m_rowCount;
+  return std::max(m_rowCount, 0);
 }
 
 int TableModel::columnCount(const QModelIndex&) const
@@ -27,9 +32,48 @@ QVariant TableModel::data(const QModelIndex& index, int role) const
   return getValue(index.column(), index.row());
 }
 
-QString TableModel::getValue(int column, int row) const
+QVariant TableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-  return m_texts.value({static_cast<uint32_t>(column), static_cast<uint32_t>(row)});
+  if(role == Qt::DisplayRole)
+  {
+    if(orientation == Qt::Horizontal)
+    {
+      // views ask only below columnCount; anything else has no header
+      if(section < 0 || section >= m_columnHeaders.size())
+        return {};
+      return m_columnHeaders[section];
+    }
+    return QString::number(static_cast<qint64>(section) + 1);
+  }
+  return QAbstractItemModel::headerData(section, orientation, role);
+}
+
+void TableModel::setRegion(uint32_t columnMin, uint32_t columnMax, uint32_t rowMin, uint32_t rowMax)
+{
+  if(columnMin == m_columnMin && columnMax == m_columnMax && rowMin == m_rowMin && rowMax == m_rowMax)
+    return;
+  m_columnMin = columnMin;
+  m_columnMax = columnMax;
+  m_rowMin = rowMin;
+  m_rowMax = rowMax;
+  m_connection->setTableModelRegion(this, columnMin, columnMax, rowMin, rowMax);
+}
+
+void TableModel::setRegionAll(bool all)
+{
+  m_regionAll = all;
+  if(all)
+    updateRegionAll();
+}
+
+void TableModel::updateRegionAll()
+{
+  const int columns = columnCount();
+  const int rows = rowCount();
+  if(columns == 0 || rows == 0)
+    setRegion(1, 0, 1, 0);
+  else
+    setRegion(0, static_cast<uint32_t>(columns - 1), 0, static_cast<uint32_t>(rows - 1));
 }
 
 void TableModel::setRowCount(int rows)
@@ -38,6 +82,8 @@ void TableModel::setRowCount(int rows)
     return;
   beginResetModel();
   m_rowCount = rows;
+  if(m_regionAll)
+    updateRegionAll();
   endResetModel();
 }
 
@@ -47,6 +93,8 @@ void TableModel::setColumnHeaders(const QStringList& headers)
     return;
   beginResetModel();
   m_columnHeaders = headers;
+  if(m_regionAll)
+    updateRegionAll();
   endResetModel();
 }
 
@@ -54,9 +102,22 @@ void TableModel::updateRegion(uint32_t columnMin, uint32_t columnMax, uint32_t r
 {
   beginResetModel();
   qsizetype next = 0;
-  // 64-bit counters: a maximum of 4294967295 still ends the loops
-  for(uint64_t row = rowMin; row <= rowMax && next < texts.size(); ++row)
-    for(uint64_t column = columnMin; column <= columnMax && next < texts.size(); ++column)
-      m_texts.insert({static_cast<uint32_t>(column), static_cast<uint32_t>(row)}, texts[next++]);
+  // 64-bit counters: a maximum of 4294967295 still ends the loops; an empty
+  // column range holds no cells, so its rows are not walked at all
+  if(columnMin <= columnMax)
+    for(uint64_t row = rowMin; row <= rowMax && next < texts.size(); ++row)
+      for(uint64_t column = columnMin; column <= columnMax && next < texts.size(); ++column)
+        m_texts.insert({static_cast<uint32_t>(column), static_cast<uint32_t>(row)}, texts[next++]);
   endResetModel();
+}
+
+QString TableModel::getRowObjectId(int row) const
+{
+  const int column = m_classId == QLatin1String("world_list_table_model") ? 1 : 0;
+  return m_texts.value({static_cast<uint32_t>(column), static_cast<uint32_t>(row)});
+}
+
+QString TableModel::getValue(int column, int row) const
+{
+  return m_texts.value({static_cast<uint32_t>(column), static_cast<uint32_t>(row)});
 }

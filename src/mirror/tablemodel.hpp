@@ -9,21 +9,37 @@
 
 class Connection;
 
-// One table that lives on the server, shown as an item model; fed by the
-// connection's table events. Every change reaches the views as one reset.
+// One table that lives on the server, shown as an item model: asks the server
+// for the rectangle of cells it wants and keeps every cell text received.
+// Every change reaches the views as one model reset.
 class TableModel : public QAbstractTableModel
 {
   Q_OBJECT
+  friend class Connection;
 
 public:
+  //! Made by the connection only; sends nothing.
   TableModel(std::shared_ptr<Connection> connection, uint32_t handle, const QString& classId, QObject* parent = nullptr);
+  //! Releases the table on the server.
+  ~TableModel() override;
 
+  //! The table's handle on the server; 0 once released.
   uint32_t handle() const { return m_handle; }
   const QString& classId() const { return m_classId; }
 
+  //! A negative count from the server counts as no rows.
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+  //! Asks for the cells columnMin..columnMax by rowMin..rowMax (inclusive,
+  //! columns first), only when that differs from the last request.
+  void setRegion(uint32_t columnMin, uint32_t columnMax, uint32_t rowMin, uint32_t rowMax);
+  //! While on, the region follows the whole table.
+  void setRegionAll(bool all);
+  bool regionAll() const { return m_regionAll; }
+  void updateRegionAll();
 
   void setRowCount(int rows);
   void setColumnHeaders(const QStringList& headers);
@@ -31,6 +47,9 @@ public:
   //! within a row, inside one model reset; texts may end before the region.
   void updateRegion(uint32_t columnMin, uint32_t columnMax, uint32_t rowMin, uint32_t rowMax, const QStringList& texts);
 
+  //! Object id of a row: column 0, for the world list column 1; null when not received.
+  QString getRowObjectId(int row) const;
+  //! The text of the cell, or a null text; column first.
   QString getValue(int column, int row) const;
 
 private:
@@ -39,5 +58,11 @@ private:
   QString m_classId;
   QStringList m_columnHeaders;
   int m_rowCount = 0;
+  // the last region asked for; a minimum above its maximum is empty
+  uint32_t m_rowMin = 1;
+  uint32_t m_rowMax = 0;
+  uint32_t m_columnMin = 1;
+  uint32_t m_columnMax = 0;
+  bool m_regionAll = false;
   QMap<std::pair<uint32_t, uint32_t>, QString> m_texts; // (column, row)
 };

@@ -687,9 +687,10 @@ void Connection::processTableModelEvent(const Message& message)
       if(message.failed())
         return;
       // texts are read until the region or the payload ends; each one takes
-      // at least four bytes, so a huge region still ends with the payload
+      // at least four bytes, so a huge region still ends with the payload.
+      // An empty column range holds no cells: its rows are not walked.
       QStringList texts;
-      bool more = true;
+      bool more = columnMin <= columnMax;
       for(uint64_t row = rowMin; more && row <= rowMax; ++row)
         for(uint64_t column = columnMin; more && column <= columnMax; ++column)
         {

@@ -22,6 +22,7 @@
 #include "protocol/error.hpp"
 #include "protocol/valuetype.hpp"
 
+class Board;
 class Message;
 class Method;
 class Object;
@@ -126,6 +127,25 @@ public:
   using DiagnosticReportCallback = std::function<void(const QString& serverInfo, const QString& serverLog, const QByteArray& world)>;
   //! An error reply gives three empty parts.
   int getServerDiagnosticReport(DiagnosticReportCallback callback);
+
+  // tables, tiles and the server log
+  using TableModelCallback = std::function<void(const std::shared_ptr<TableModel>&, std::optional<const Error>)>;
+  //! Opens the server table of a list object; the model is registered under its table-model handle.
+  int getTableModel(const ObjectPtr& object, TableModelCallback callback);
+  //! Unregisters the model, tells the server and sets the model's handle to 0.
+  void releaseTableModel(TableModel* model);
+  void setTableModelRegion(TableModel* model, unsigned int columnMin, unsigned int columnMax, unsigned int rowMin, unsigned int rowMax);
+  //! The reply goes to Board::getTileDataResponse of that board, which must
+  //! cancel the request before it goes.
+  int getTileData(Board& board);
+  //! Makes the model the receiver of log events (or clears the receiver,
+  //! whichever model it was) and switches forwarding on or off.
+  void serverLog(ServerLogTableModel& model, bool enable);
+  //! Decodes a table-model block; null when it is malformed.
+  std::shared_ptr<TableModel> readTableModel(const Message& message);
+  //! The registered model of a table-model handle, or null.
+  TableModel* tableModel(uint32_t handle) const { return tableModels.value(handle, nullptr); }
+  ServerLogTableModel* serverLogReceiver() const { return serverLogModel; }
 
   // registry, read-only views for diagnostics and tests
   //! The live mirror of a handle, or null.

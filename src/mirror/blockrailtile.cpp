@@ -1,0 +1,57 @@
+#include "mirror/blockrailtile.hpp"
+
+#include "mirror/trainblockstatus.hpp"
+#include "protocol/connection.hpp"
+
+const QString BlockRailTile::classId = QStringLiteral("board_tile.rail.block");
+
+BlockRailTile::BlockRailTile(const std::shared_ptr<Connection>& connection, unsigned int handle, const QString& classId_)
+  : Object(connection, handle, classId_)
+{
+}
+
+BlockRailTile::~BlockRailTile()
+{
+  for(int requestId : m_trainsRequestIds)
+    connection()->cancelRequest(requestId);
+}
+
+void BlockRailTile::created()
+{
+  m_trainsProperty = dynamic_cast<ObjectVectorProperty*>(getVectorProperty(QStringLiteral("trains")));
+  if(!m_trainsProperty)
+    return;
+  connect(m_trainsProperty, &BaseProperty::valueChanged, this, &BlockRailTile::updateTrains);
+  updateTrains();
+}
+
+void BlockRailTile::updateTrains()
+{
+  if(!m_trainsProperty)
+    return;
+  if(m_trainsProperty->size() == 0)
+  {
+    m_trains.clear();
+    Q_EMIT trainsChanged();
+    return;
+  }
+
+  auto requestId = std::make_shared<int>(-1);
+  *requestId = m_trainsProperty->getObjects(0, m_trainsProperty->size() - 1,
+    [this, requestId](const std::vector<ObjectPtr>& objects, std::optional<const Error>)
+    {
+      m_trainsRequestIds.removeOne(*requestId);
+      // an error reply delivers no objects: the list becomes empty
+      m_trains = objects;
+      for(const auto& object : m_trains)
+        if(auto* status = dynamic_cast<TrainBlockStatus*>(object.get()))
+          connect(status, &TrainBlockStatus::changed, this, &BlockRailTile::emitTrainsChanged, Qt::UniqueConnection);
+      Q_EMIT trainsChanged();
+    });
+  m_trainsRequestIds.append(*requestId);
+}
+
+void BlockRailTile::emitTrainsChanged()
+{
+  Q_EMIT trainsChanged();
+}
