@@ -21,6 +21,7 @@
 #include "mirror/interfaceitem.hpp"
 #include "mirror/method.hpp"
 #include "mirror/object.hpp"
+#include "protocol/callmethod.hpp"
 #include "protocol/connection.hpp"
 #include "protocol/error.hpp"
 #include "shell/connectdialog.hpp"
@@ -129,6 +130,7 @@ MainWindow::~MainWindow()
   {
     disconnect(m_connection.get(), nullptr, this, nullptr);
     m_connection->cancelRequest(m_clockRequestId);
+    m_connection->cancelRequest(m_newWorldRequestId);
   }
   dropWorldBindings();
   if(instance == this)
@@ -548,6 +550,8 @@ void MainWindow::connectionStateChanged()
     disconnect(m_connection.get(), nullptr, this, nullptr);
     m_connection->cancelRequest(m_clockRequestId);
     m_clockRequestId = -1;
+    m_connection->cancelRequest(m_newWorldRequestId);
+    m_newWorldRequestId = -1;
     QTimer::singleShot(0, qApp, [keep = std::move(m_connection)]() {});
     m_connection.reset();
     deleteServerLog();
@@ -798,7 +802,20 @@ void MainWindow::applyUnavailable()
 
 void MainWindow::newWorld()
 {
-  // sends "new_world" with a status reply once the method-call templates exist
+  if(!m_connection || !m_connection->rootObject())
+    return;
+  Method* method = m_connection->rootObject()->getMethod(QStringLiteral("new_world"));
+  if(!method)
+    return;
+  m_connection->cancelRequest(m_newWorldRequestId);
+  // the new world arrives as the connection's world change; the flag tells
+  // the world switch that it was made here
+  m_newWorldRequestId = callMethod(*method,
+    [this](std::optional<const Error> error)
+    {
+      m_newWorldRequestId = -1;
+      m_newWorldRequested = !error;
+    });
 }
 
 void MainWindow::callWorldMethod(const QString& name)

@@ -58,6 +58,9 @@ public:
   MdiArea* mdiArea() const { return m_mdiArea; }
   ServerLogWidget* serverLogWidget() const { return m_serverLog; }
   const QString& baseTitle() const { return m_baseTitle; }
+  //! Set when the server made the world asked for with "new world"; the world
+  //! switch consumes it.
+  bool newWorldRequested() const { return m_newWorldRequested; }
 
   void updateWindowTitle();
 

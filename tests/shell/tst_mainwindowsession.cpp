@@ -505,6 +505,37 @@ private Q_SLOTS:
       (QStringList{"2:automatic=true", "2:no_smoke=true", "2:mute=true", "2:edit=true", "2:simulation=true"}));
   }
 
+  void newWorld_data()
+  {
+    QTest::addColumn<bool>("fails");
+    QTest::newRow("made") << false;
+    QTest::newRow("refused") << true;
+  }
+
+  void newWorld()
+  {
+    QFETCH(bool, fails);
+    Session session;
+    session.server.setHandler(Message::Command::CallMethod,
+      [&session, fails](const TestServer::Frame& frame)
+      {
+        if(fails)
+          session.server.replyError(frame, 4000020, {QStringLiteral("x")});
+        else
+          session.server.reply(frame);
+      });
+    QVERIFY(session.connect());
+    MessageBoxCatcher catcher;
+    action(session.window, "new_world")->trigger();
+    QVERIFY(session.server.waitForFrame(Message::Command::CallMethod));
+    const auto frame = session.server.frames(Message::Command::CallMethod).first();
+    QCOMPARE(frame.type, Message::Type::Request);
+    QCOMPARE(frame.payload(), ItemEvents::callMethodPayload(rootHandle, QStringLiteral("new_world"), ValueType::Invalid));
+    QTRY_COMPARE(session.window.newWorldRequested(), !fails);
+    QTest::qWait(50);
+    QVERIFY(catcher.boxes.isEmpty());
+  }
+
   void clockAction()
   {
     Session session;

@@ -59,7 +59,8 @@ void DiscoveryResponder::readPending()
   {
     const QNetworkDatagram datagram = m_socket->receiveDatagram();
     Request request{datagram.data(), datagram.senderAddress(), static_cast<quint16>(datagram.senderPort())};
-    m_requests.append(request);
+    if(record)
+      m_requests.append(request);
     const bool isDiscover = request.bytes.size() >= 2 && static_cast<uint8_t>(request.bytes[0]) == 0xFF &&
       (static_cast<uint8_t>(request.bytes[1]) >> 6) == 1;
     if(answer && isDiscover)

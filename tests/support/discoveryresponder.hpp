@@ -33,6 +33,9 @@ public:
 
   //! Answer each Discover request (default on).
   bool answer = true;
+  //! Keep the requests received (default on); a server that runs for hours
+  //! switches it off.
+  bool record = true;
   QString name;
 
   const QList<Request>& requests() const { return m_requests; }

@@ -18,16 +18,14 @@ void pushAttribute(TestServer& server, uint32_t handle, const QString& item, Att
         description->attribute(name, type, value);
       }
 
-  server.pushEvent(Message::Command::AttributeChanged,
-    [&](Message& message)
-    {
-      message.write<uint32_t>(handle);
-      message.write(item.toLatin1());
-      message.write<uint16_t>(static_cast<uint16_t>(name));
-      message.write(type);
-      message.write(AttributeType::Single);
-      writeValue(message, type, value);
-    });
+  Message message(Message::Command::AttributeChanged, Message::Type::Event, 0);
+  message.write<uint32_t>(handle);
+  message.write(item.toLatin1());
+  message.write<uint16_t>(static_cast<uint16_t>(name));
+  message.write(type);
+  message.write(AttributeType::Single);
+  writeValue(message, type, value);
+  server.broadcast(message);
 }
 
 QByteArray setPropertyPayload(uint32_t handle, const QString& name, ValueType type, const QVariant& value)

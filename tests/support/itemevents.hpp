@@ -16,6 +16,7 @@ namespace ItemEvents
 {
 //! Pushes an AttributeChanged event with a single value and stores the value
 //! in the served world's description, so a later fetch carries it too.
+//! Goes to every client that holds the object.
 void pushAttribute(TestServer& server, uint32_t handle, const QString& item, AttributeName name, ValueType type, const QVariant& value);
 
 //! The payload of a SetProperty message: handle, Latin-1 name, type, value.

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QHostAddress>
+#include <QPointer>
 #include <QWebSocket>
 #include <QWebSocketServer>
 #include <cstring>
@@ -18,11 +19,11 @@ TestServer::TestServer(QObject* parent)
 
 TestServer::~TestServer()
 {
-  if(m_client)
+  for(auto* client : std::as_const(m_clients))
   {
-    m_client->disconnect(this);
-    m_client->abort();
-    m_client->deleteLater();
+    client->disconnect(this);
+    client->abort();
+    client->deleteLater();
   }
   m_server->close();
 }
@@ -30,6 +31,16 @@ TestServer::~TestServer()
 bool TestServer::listen(quint16 port)
 {
   return m_server->listen(QHostAddress::LocalHost, port);
+}
+
+bool TestServer::listen(const QHostAddress& address, quint16 port)
+{
+  return m_server->listen(address, port);
+}
+
+QString TestServer::errorString() const
+{
+  return m_server->errorString();
 }
 
 quint16 TestServer::port() const
@@ -41,7 +52,8 @@ QUrl TestServer::url() const
 {
   QUrl url;
   url.setScheme(QStringLiteral("ws"));
-  url.setHost(QStringLiteral("127.0.0.1"));
+  const QHostAddress address = m_server->serverAddress();
+  url.setHost(address.isNull() || address == QHostAddress::LocalHost ? QStringLiteral("127.0.0.1") : address.toString());
   url.setPort(port());
   url.setPath(QStringLiteral("/client"));
   return url;
@@ -110,26 +122,61 @@ void TestServer::onNewConnection()
       socket->deleteLater();
       continue;
     }
-    if(m_client)
+    if(!m_multipleClients)
     {
-      m_client->disconnect(this);
-      m_client->deleteLater();
+      // The new connection replaces the old one, and knows none of its handles.
+      for(auto* old : std::as_const(m_clients))
+      {
+        old->disconnect(this);
+        old->deleteLater();
+        if(m_world)
+          m_world->dropClient(m_clientIds.value(old));
+      }
+      m_clients.clear();
+      m_clientIds.clear();
     }
-    m_client = socket;
-    connect(socket, &QWebSocket::binaryMessageReceived, this, &TestServer::onBinaryMessage);
+    if(m_maxMessageSize > 0)
+    {
+      socket->setMaxAllowedIncomingMessageSize(m_maxMessageSize);
+      socket->setMaxAllowedIncomingFrameSize(m_maxMessageSize);
+    }
+    m_clients.append(socket);
+    m_clientIds.insert(socket, m_nextClientId++);
+    select(socket);
+    connect(socket, &QWebSocket::binaryMessageReceived, this,
+      [this, socket](const QByteArray& bytes)
+      {
+        select(socket);
+        onBinaryMessage(bytes);
+      });
     connect(socket, &QWebSocket::disconnected, this,
       [this, socket]()
       {
         m_lastCloseCode = socket->closeCode();
-        if(m_client == socket)
+        if(m_clients.removeOne(socket))
         {
-          m_client = nullptr;
+          const int id = m_clientIds.take(socket);
+          if(m_multipleClients && m_world)
+            m_world->dropClient(id);
+          if(m_client == socket)
+          {
+            m_client = nullptr;
+            if(!m_clients.isEmpty())
+              select(m_clients.last());
+          }
           socket->deleteLater();
         }
         Q_EMIT clientDisconnected();
       });
     Q_EMIT clientConnected();
   }
+}
+
+void TestServer::select(QWebSocket* socket)
+{
+  m_client = socket;
+  if(m_world && socket)
+    m_world->selectClient(m_clientIds.value(socket));
 }
 
 void TestServer::onBinaryMessage(const QByteArray& bytes)
@@ -145,8 +192,13 @@ void TestServer::onBinaryMessage(const QByteArray& bytes)
     std::memcpy(&frame.requestId, p + 2, 2);
     std::memcpy(&frame.dataSize, p + 4, 4);
   }
-  m_frames.append(frame);
+  if(m_recordFrames)
+    m_frames.append(frame);
   Q_EMIT frameReceived(frame);
+  // Handlers read the frame's message: one shorter than its header says has
+  // none, and is recorded only.
+  if(!frame.message())
+    return;
   if(auto it = m_handlers.constFind(static_cast<uint8_t>(frame.command)); it != m_handlers.cend())
   {
     const Handler handler = it.value(); // may replace itself
@@ -212,6 +264,32 @@ void TestServer::pushEvent(Message::Command command, const std::function<void(Me
   send(message);
 }
 
+void TestServer::broadcast(const Message& event)
+{
+  if(event.bytes().size() < Message::headerSize + 4)
+    return;
+  uint32_t handle;
+  std::memcpy(&handle, event.bytes().data() + Message::headerSize, 4);
+  // A board's tile change and a fired event count as receipts of the handle.
+  const bool counted = event.command() == Message::Command::TileDataChanged || event.command() == Message::Command::EventFired;
+  const QByteArray bytes = event.toByteArray();
+  QWebSocket* const current = m_client;
+  for(auto* client : std::as_const(m_clients))
+  {
+    if(client != current && !(m_world && m_world->clientHolds(m_clientIds.value(client), handle)))
+      continue;
+    if(counted && m_world)
+    {
+      select(client);
+      m_world->countEvent(handle);
+    }
+    client->sendBinaryMessage(bytes);
+    client->flush();
+  }
+  if(m_client != current)
+    select(current);
+}
+
 void TestServer::closeClient(int closeCode)
 {
   if(m_client)
@@ -221,10 +299,20 @@ void TestServer::closeClient(int closeCode)
 void TestServer::respond(const Frame& frame, std::function<void()> send)
 {
   const auto command = static_cast<uint8_t>(frame.command);
-  if(m_holding.contains(command))
-    m_held[command].append(std::move(send));
-  else
+  if(!m_holding.contains(command))
+  {
     send();
+    return;
+  }
+  // A held reply goes to the client that asked, or nowhere once it is gone.
+  m_held[command].append(
+    [this, client = QPointer<QWebSocket>(m_client), send = std::move(send)]()
+    {
+      if(!client || !m_clients.contains(client.data()))
+        return;
+      select(client);
+      send();
+    });
 }
 
 void TestServer::holdReplies(Message::Command command, bool hold)
@@ -260,7 +348,7 @@ bool TestServer::pushChange(uint32_t handle, const QString& name, const QVariant
     return false;
   auto echo = m_world->change(handle, name, value);
   if(echo)
-    send(*echo);
+    broadcast(*echo);
   return echo.has_value();
 }
 
@@ -385,7 +473,7 @@ void TestServer::serve(TestWorld& world)
               replyError(frame, 4000006);
           }
           if(echo)
-            send(*echo);
+            broadcast(*echo);
         });
     });
 
@@ -396,7 +484,7 @@ void TestServer::serve(TestWorld& world)
         [this, frame]()
         {
           if(auto echo = m_world->setVectorProperty(*frame.message()))
-            send(*echo);
+            broadcast(*echo);
         });
     });
 
@@ -407,7 +495,7 @@ void TestServer::serve(TestWorld& world)
         [this, frame]()
         {
           if(auto echo = m_world->setObjectPropertyById(*frame.message()))
-            send(*echo);
+            broadcast(*echo);
         });
     });
 
@@ -418,7 +506,7 @@ void TestServer::serve(TestWorld& world)
         [this, frame]()
         {
           if(auto echo = m_world->setUnitPropertyUnit(*frame.message()))
-            send(*echo);
+            broadcast(*echo);
         });
     });
 

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QHostAddress>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -60,13 +61,30 @@ public:
 
   //! Listens on 127.0.0.1, port 0 unless given.
   bool listen(quint16 port = 0);
+  bool listen(const QHostAddress& address, quint16 port);
   quint16 port() const;
-  //! ws://127.0.0.1:port/client
+  //! ws://address:port/client
   QUrl url() const;
+  //! Why listening failed.
+  QString errorString() const;
+
+  //! Serves several clients at once instead of replacing the client by
+  //! each new connection. Replies go to the client that sent the request;
+  //! echoes of property writes go to every client that holds the object.
+  void setMultipleClients(bool enabled) { m_multipleClients = enabled; }
+  int clientCount() const { return static_cast<int>(m_clients.size()); }
+  //! Largest message a client may send (0: Qt's limit); a larger one is
+  //! dropped by the socket before it is buffered.
+  void setMaxMessageSize(quint64 size) { m_maxMessageSize = size; }
+  //! Keep every received frame (default on); a server that runs for hours
+  //! switches it off.
+  void setRecordFrames(bool record) { m_recordFrames = record; }
 
   //! Called for every received frame of this command, after it is recorded.
   void setHandler(Message::Command command, Handler handler);
   void clearHandler(Message::Command command);
+  //! The handler registered for the command; empty when none.
+  Handler handler(Message::Command command) const { return m_handlers.value(static_cast<uint8_t>(command)); }
 
   const QList<Frame>& frames() const { return m_frames; }
   QList<Frame> frames(Message::Command command) const;
@@ -91,6 +109,10 @@ public:
   void replyError(const Frame& request, uint32_t code, const QStringList& args = {});
   //! An event; payload written by fill.
   void pushEvent(Message::Command command, const std::function<void(Message&)>& fill = {});
+  //! An event about the object whose handle starts its payload: to the
+  //! current client, and to every other client that holds the handle.
+  //! TileDataChanged and EventFired count as a receipt for each recipient.
+  void broadcast(const Message& event);
   //! Closes the client's socket with a close code.
   void closeClient(int closeCode = 1000);
 
@@ -110,7 +132,8 @@ public:
   //! Confirms a release of the handle to the client (ReleaseObject event);
   //! the served world forgets that the client held it.
   void confirmRelease(uint32_t handle);
-  //! Pushes the echo of a changed property of the served world.
+  //! Pushes the echo of a changed property of the served world to every
+  //! client that holds the object.
   bool pushChange(uint32_t handle, const QString& name, const QVariant& value);
 
   //! Builds a plain response to the request without sending it.
@@ -125,12 +148,22 @@ Q_SIGNALS:
 private:
   void onNewConnection();
   void onBinaryMessage(const QByteArray& bytes);
+  //! Makes the socket the current client, also for the world's handle counts.
+  void select(QWebSocket* socket);
   //! Runs send now, or queues it while replies to the frame's command are held.
   void respond(const Frame& frame, std::function<void()> send);
   void sendObjects(const Frame& request, const QList<uint32_t>& handles);
 
   QWebSocketServer* m_server;
+  //! The client being served: the sender of the frame being handled, else
+  //! the one that spoke or connected last.
   QWebSocket* m_client = nullptr;
+  QList<QWebSocket*> m_clients;
+  QHash<QWebSocket*, int> m_clientIds;
+  int m_nextClientId = 1;
+  bool m_multipleClients = false;
+  quint64 m_maxMessageSize = 0;
+  bool m_recordFrames = true;
   QList<Frame> m_frames;
   QHash<uint8_t, Handler> m_handlers;
   int m_lastCloseCode = -1;

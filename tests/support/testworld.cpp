@@ -81,6 +81,33 @@ void TestWorld::countEvent(uint32_t handle)
     m_sent[handle] += 1;
 }
 
+void TestWorld::selectClient(int client)
+{
+  if(client == m_client)
+    return;
+  auto next = m_otherClients.take(client);
+  if(!m_sent.isEmpty())
+    m_otherClients.insert(m_client, std::move(m_sent));
+  m_sent = std::move(next);
+  m_client = client;
+}
+
+void TestWorld::dropClient(int client)
+{
+  if(client == m_client)
+    m_sent.clear();
+  else
+    m_otherClients.remove(client);
+}
+
+bool TestWorld::clientHolds(int client, uint32_t handle) const
+{
+  if(client == m_client)
+    return m_sent.contains(handle);
+  auto it = m_otherClients.constFind(client);
+  return it != m_otherClients.cend() && it->contains(handle);
+}
+
 bool TestWorld::release(uint32_t handle, uint32_t count) const
 {
   auto it = m_sent.constFind(handle);

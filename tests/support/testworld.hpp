@@ -55,6 +55,18 @@ public:
   //! The release was confirmed: the client no longer knows the handle.
   void forget(uint32_t handle) { m_sent.remove(handle); }
 
+  //! Chooses the client whose handles the calls above count. A server with
+  //! several clients selects the sender of each frame; every client knows
+  //! only the handles it was sent.
+  void selectClient(int client);
+  int selectedClient() const { return m_client; }
+  //! Forgets every handle the client was sent.
+  void dropClient(int client);
+  bool clientHolds(int client, uint32_t handle) const;
+
+  //! Removes the object; clients that hold it keep their counts.
+  bool remove(uint32_t handle) { return m_objects.remove(handle) > 0; }
+
   //! Applies a SetProperty message from the client and returns the echo;
   //! nothing for an unknown object or property.
   std::optional<Message> setProperty(const Message& request);
@@ -71,7 +83,10 @@ public:
 
 private:
   QMap<uint32_t, ObjectDescription> m_objects;
+  //! Handles sent to the selected client, and to the others by client.
   QMap<uint32_t, uint32_t> m_sent;
+  int m_client = 0;
+  QMap<int, QMap<uint32_t, uint32_t>> m_otherClients;
 };
 
 //! Converts a value to the variant type of a ValueType (bool, qint64, double, QString).
