@@ -74,7 +74,8 @@ void SetObjectProperties::setProperties()
       AbstractProperty* property = m_object->getProperty(path);
       if(!property)
         continue;
-      qDebug() << "SetObjectProperties:" << path << value;
+      // the value may be a credential: the log names its type only
+      qDebug() << "SetObjectProperties:" << path << value.typeName();
       switch(value.typeId())
       {
         case QMetaType::Bool:

@@ -252,6 +252,25 @@ private Q_SLOTS:
     QCOMPARE(probe.result(), interface);
   }
 
+  void debugLineLeavesTheValueOut()
+  {
+    Fixture f;
+    QVERIFY(f.start());
+    const ObjectPtr interface = f.fetchInterface();
+    QVERIFY(interface);
+
+    static QStringList lines;
+    lines.clear();
+    const auto previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) { lines.append(text); });
+    auto job = std::make_shared<SetObjectProperties>(interface, Properties{{QStringLiteral("name"), QStringLiteral("s3cr3t")}});
+    qInstallMessageHandler(previous);
+
+    QVERIFY(job->futureInterface().isFinished());
+    QCOMPARE(lines.size(), 1);
+    QVERIFY(lines.first().contains(QStringLiteral("\"name\"")));
+    QVERIFY(!lines.first().contains(QStringLiteral("s3cr3t")));
+  }
+
   void plainReferenceWritesADebugLineOnly()
   {
     Fixture f;
