@@ -18,7 +18,6 @@
 namespace
 {
 constexpr const char* organizationDomain = "morvikelund.example";
-constexpr const char* applicationVersion = "0.4.0";
 
 std::filesystem::path tablePath(const std::filesystem::path& folder, const QString& language)
 {
@@ -41,7 +40,7 @@ void setApplicationIdentity()
   QCoreApplication::setOrganizationName(QString::fromLatin1(Version::organizationName()));
   QCoreApplication::setOrganizationDomain(QString::fromLatin1(organizationDomain));
   QCoreApplication::setApplicationName(QString::fromLatin1(Version::applicationName()));
-  QCoreApplication::setApplicationVersion(QString::fromLatin1(applicationVersion));
+  QCoreApplication::setApplicationVersion(QString::fromLatin1(Version::versionString()));
 }
 
 void parseOptions(QCoreApplication& application, Options& options)
