@@ -306,6 +306,18 @@ private Q_SLOTS:
     QCOMPARE(widget.stack()->currentWidget(), widget.itemEditor("item_2"));
   }
 
+  void byIdWithoutMainWindowStaysEmpty()
+  {
+    // editors by id are made while connected only; without a main window
+    // the editor stays empty under the id
+    ItemsEditWidget widget(QStringLiteral("editors"));
+    QCOMPARE(widget.windowTitle(), "editors");
+    QCOMPARE(widget.object(), nullptr);
+    QCOMPARE(widget.list(), nullptr);
+    QVERIFY(f->sync());
+    QVERIFY(made.isEmpty());
+  }
+
   void objectsWithoutUsableItems_data()
   {
     QTest::addColumn<QString>("id");
