@@ -133,6 +133,7 @@ MainWindow::~MainWindow()
     m_connection->cancelRequest(m_newWorldRequestId);
   }
   dropWorldBindings();
+  disconnectSubWindows();
   if(instance == this)
     instance = nullptr;
 }
@@ -722,7 +723,7 @@ void MainWindow::worldChanged()
         }));
     }
 
-    // the world's workspace is reopened here once sub-windows exist
+    restoreWorldWorkspace();
   }
 
   // the status bar follows the world here once it exists
@@ -752,21 +753,6 @@ void MainWindow::dropWorldBindings()
     disconnect(binding);
   m_worldBindings.clear();
   disconnect(m_clockBinding);
-}
-
-void MainWindow::saveWorldWorkspace()
-{
-  // the sub-window keys are stored here once sub-windows exist
-}
-
-void MainWindow::showObject(const ObjectPtr& /*object*/, SubWindowType /*flags*/)
-{
-  // sub-windows hook in here
-}
-
-void MainWindow::showObject(const QString& /*id*/, SubWindowType /*flags*/)
-{
-  // sub-windows hook in here
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

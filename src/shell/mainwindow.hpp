@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QMainWindow>
 #include <QList>
+#include <QMap>
 #include <QSet>
 #include <cstdint>
 #include <memory>
@@ -19,6 +20,7 @@ class QStatusBar;
 class QToolBar;
 class QToolButton;
 class ServerLogWidget;
+class SubWindow;
 
 //! Bits of the world's "state" property.
 enum class WorldState : int64_t
@@ -70,6 +72,12 @@ public:
   //! Stores the open sub-windows of the current world.
   void saveWorldWorkspace();
 
+  //! Puts a new sub-window into the MDI area and, for a non-empty key, into
+  //! the map of windows that showObject finds and the workspace stores.
+  void addSubWindow(const QString& key, SubWindow* window);
+  //! The open object windows by key ("object/<id>", "board/<id>", ...).
+  const QMap<QString, SubWindow*>& subWindows() const { return m_subWindows; }
+
 Q_SIGNALS:
   //! The clock object was dropped or replaced.
   void worldClockChanged();
@@ -100,6 +108,12 @@ private:
   void createServerLog();
   void deleteServerLog();
   void worldClockReply(const ObjectPtr& clock);
+  //! Reopens the windows stored under the current world.
+  void restoreWorldWorkspace();
+  void forgetSubWindow(SubWindow* window);
+  void rekeySubWindow(SubWindow* window, const QString& id);
+  //! Keeps windows destroyed with the main window from calling back into it.
+  void disconnectSubWindows();
   void dropWorldBindings();
   //! Keeps an action disabled whatever the enabling rules say, until the
   //! window it opens exists.
@@ -127,6 +141,8 @@ private:
   //! Whether the MDI area holds the new/load/import buttons.
   bool m_backgroundActionsShown = false;
   QSet<QAction*> m_unavailable;
+  //! Not owned: the MDI area owns the windows.
+  QMap<QString, SubWindow*> m_subWindows;
   QList<QMetaObject::Connection> m_worldBindings;
   QMetaObject::Connection m_clockBinding;
 

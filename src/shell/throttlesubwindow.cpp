@@ -1,0 +1,22 @@
+#include "shell/throttlesubwindow.hpp"
+
+#include "editors/createwidget.hpp"
+
+ThrottleSubWindow* ThrottleSubWindow::create(const ObjectPtr& object, QWidget* parent)
+{
+  auto* window = new ThrottleSubWindow(SubWindowType::Throttle, parent);
+  window->setObject(object);
+  return window;
+}
+
+ThrottleSubWindow* ThrottleSubWindow::create(std::shared_ptr<Connection> connection, const QString& id, QWidget* parent)
+{
+  return new ThrottleSubWindow(SubWindowType::Throttle, std::move(connection), id, parent);
+}
+
+QWidget* ThrottleSubWindow::createWidget(const ObjectPtr& object)
+{
+  // a ThrottleWidget on the train (parent this) once the throttle exists;
+  // until then the train shows in its editor
+  return ::createWidget(object, nullptr);
+}
