@@ -183,6 +183,20 @@ private Q_SLOTS:
     QVERIFY(!settings.contains("a/b/size"));
   }
 
+  void workspaceListGroups()
+  {
+    Workspace::save(uuidA, {"object/train_1"});
+    Workspace::save("x/../y", {"object/train_2"});
+    Workspace::save(QString(), {"object/train_3"});
+    QCOMPARE(Workspace::read(uuidA), QStringList{"object/train_1"});
+    QCOMPARE(Workspace::read("x/../y"), QStringList{"object/train_2"});
+    QCOMPARE(Workspace::read(QString()), QStringList{"object/train_3"});
+    QSettings settings;
+    QCOMPARE(settings.childGroups(), (QStringList{uuidA, "x%2F..%2Fy"}));
+    QCOMPARE(settings.value("sub_windows").toStringList(), QStringList{"object/train_3"});
+    QCOMPARE(settings.value(uuidA + "/sub_windows").toStringList(), QStringList{"object/train_1"});
+  }
+
   void fromObject()
   {
     ObjectPtr train = m_session->getObject("train_1");
