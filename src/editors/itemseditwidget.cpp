@@ -7,25 +7,20 @@
 #include <QVBoxLayout>
 
 #include "editors/methodaction.hpp"
-#include "editors/waitingspinnerwidget.hpp"
+#include "editors/objecteditwidget.hpp"
 #include "foundation/theme.hpp"
 #include "mirror/object.hpp"
-#include "protocol/connection.hpp"
-#include "shell/mainwindow.hpp"
 
 namespace
 {
-QWidget* plainItemEditor(const QString& id, QWidget* parent)
+QWidget* objectEditor(const QString& id, QWidget* parent)
 {
-  // stands in until the generic object editor exists
-  auto* editor = new QWidget(parent);
-  editor->setWindowTitle(id);
-  return editor;
+  return new ObjectEditWidget(id, parent);
 }
 
 ItemsEditWidget::ItemEditorFactory& itemEditorFactory()
 {
-  static ItemsEditWidget::ItemEditorFactory factory = plainItemEditor;
+  static ItemsEditWidget::ItemEditorFactory factory = objectEditor;
   return factory;
 }
 
@@ -37,56 +32,21 @@ QString rowId(const QListWidgetItem& row)
 
 void ItemsEditWidget::setItemEditorFactory(ItemEditorFactory factory)
 {
-  itemEditorFactory() = factory ? std::move(factory) : ItemEditorFactory(plainItemEditor);
+  itemEditorFactory() = factory ? std::move(factory) : ItemEditorFactory(objectEditor);
 }
 
 ItemsEditWidget::ItemsEditWidget(const ObjectPtr& object, QWidget* parent)
-  : QWidget(parent)
-  , m_object{object}
+  : AbstractEditWidget(object, parent)
 {
   buildForm();
 }
 
 ItemsEditWidget::ItemsEditWidget(const QString& id, QWidget* parent)
-  : QWidget(parent)
+  : AbstractEditWidget(id, parent)
 {
-  setWindowTitle(id);
-  const auto* mainWindow = MainWindow::instance;
-  if(!mainWindow || !mainWindow->connection())
-    return;
-  m_spinner = new WaitingSpinnerWidget(this, true, false);
-  m_spinner->start();
-  // the destructor cancels the request, so the reply never outlives this
-  m_requestId = mainWindow->connection()->getObject(id,
-    [this](const ObjectPtr& object, std::optional<const Error> /*error*/)
-    {
-      m_requestId = -1;
-      if(object)
-      {
-        m_object = object;
-        buildForm();
-      }
-      delete m_spinner;
-      m_spinner = nullptr;
-    });
 }
 
-ItemsEditWidget::~ItemsEditWidget()
-{
-  if(m_requestId != -1 && MainWindow::instance && MainWindow::instance->connection())
-    MainWindow::instance->connection()->cancelRequest(m_requestId);
-}
-
-void ItemsEditWidget::setObjectWindowTitle()
-{
-  AbstractProperty* name = m_object->getProperty(QStringLiteral("name"));
-  if(!name)
-    name = m_object->getProperty(QStringLiteral("id"));
-  if(!name)
-    return;
-  connect(name, &AbstractProperty::valueChangedString, this, &QWidget::setWindowTitle);
-  setWindowTitle(name->toString());
-}
+ItemsEditWidget::~ItemsEditWidget() = default;
 
 void ItemsEditWidget::buildForm()
 {

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QMap>
-#include <QWidget>
 #include <functional>
 
+#include "editors/abstracteditwidget.hpp"
 #include "mirror/objectptr.hpp"
 
 class Method;
@@ -12,13 +12,12 @@ class ObjectVectorProperty;
 class QListWidget;
 class QStackedWidget;
 class QToolBar;
-class WaitingSpinnerWidget;
 
 // Editor of an object that owns an ordered list of sub-objects, its
 // "items": their ids in a list with a toolbar of the object's create,
 // delete and move methods, and beside it the editor of the selected item.
 // Item editors are made once per item and survive reordering.
-class ItemsEditWidget : public QWidget
+class ItemsEditWidget : public AbstractEditWidget
 {
   Q_OBJECT
 
@@ -32,12 +31,9 @@ public:
 
   //! Builds at once.
   ItemsEditWidget(const ObjectPtr& object, QWidget* parent = nullptr);
-  //! Fetches the object through the main window's connection and builds
-  //! when it arrives.
+  //! Builds when the object fetched by id arrives.
   ItemsEditWidget(const QString& id, QWidget* parent = nullptr);
   ~ItemsEditWidget() override;
-
-  const ObjectPtr& object() const { return m_object; }
 
   // null until built, or when the object has no items
   QToolBar* toolBar() const { return m_toolBar; }
@@ -54,19 +50,14 @@ public Q_SLOTS:
   void itemsChanged();
 
 protected:
-  void buildForm();
+  void buildForm() override;
 
 private:
-  void setObjectWindowTitle();
   void updateListItems();
   //! Calls a method of the object with the current row's id; nothing
   //! without a current row.
   void callWithCurrentItem(Method& method);
   void currentRowChanged();
-
-  ObjectPtr m_object;
-  int m_requestId = -1;
-  WaitingSpinnerWidget* m_spinner = nullptr;
 
   ObjectVectorProperty* m_items = nullptr;
   MethodAction* m_createAction = nullptr;

@@ -5,13 +5,18 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 
 #include "editorfixture.hpp"
 #include "editorpayloads.hpp"
 #include "editors/itemseditwidget.hpp"
 #include "editors/methodaction.hpp"
+#include "editors/objecteditwidget.hpp"
 #include "mirror/objectvectorproperty.hpp"
+#include "shell/connectdialog.hpp"
+#include "shell/mainwindow.hpp"
+#include "shell/startup.hpp"
 
 namespace
 {
@@ -100,6 +105,22 @@ QList<QByteArray> calls(EditorFixture& f)
   return result;
 }
 
+//! Connects the main window to the server; the connect dialog takes the
+//! address, a guard rejects it should the connection never be ready.
+bool connectWindow(MainWindow& window, TestServer& server)
+{
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [&window]()
+    {
+      if(auto* dialog = window.findChild<ConnectDialog*>())
+        dialog->reject();
+    });
+  guard.start(20000);
+  window.connectToServer(QStringLiteral("127.0.0.1:%1").arg(server.port()));
+  return window.connection() && window.connection()->state() == Connection::State::Connected;
+}
+
 QByteArray call(const QString& method, const QString& id)
 {
   return EditorPayloads::callMethodWithString(EditorFixture::objectHandle, method, id);
@@ -125,6 +146,12 @@ class ItemsEditTest : public QObject
   }
 
 private Q_SLOTS:
+  void initTestCase()
+  {
+    Startup::setApplicationIdentity();
+    ConnectDialog::setBroadcastAddressProvider([]() { return QList<QHostAddress>(); });
+  }
+
   void init()
   {
     f = std::make_unique<EditorFixture>();
@@ -316,6 +343,40 @@ private Q_SLOTS:
     QCOMPARE(widget.list(), nullptr);
     QVERIFY(f->sync());
     QVERIFY(made.isEmpty());
+  }
+
+  void byIdWithObjectEditorsThroughMainWindow()
+  {
+    // the default item editors: object editors that fetch their item by id
+    ItemsEditWidget::setItemEditorFactory({});
+    TestWorld world;
+    world.rootHandle = 1;
+    world.add({1, "root", {I::objectProperty("world", QString())}});
+    world.add({5, "input_map.block", {I::property("id", ValueType::String, "blocks"), I::objectVectorProperty("items", {"in_1", "in_2"})}});
+    world.add({6, "input_map_item", {I::property("id", ValueType::String, "in_1"), I::property("name", ValueType::String, "First input")}});
+    world.add({7, "input_map_item", {I::property("id", ValueType::String, "in_2"), I::property("name", ValueType::String, "Second input")}});
+    TestServer server;
+    server.serve(world);
+    QVERIFY(server.listen());
+    MainWindow window;
+    QVERIFY(connectWindow(window, server));
+
+    {
+      ItemsEditWidget widget(QStringLiteral("blocks"));
+      QCOMPARE(widget.windowTitle(), "blocks");
+      QTRY_VERIFY_WITH_TIMEOUT(widget.list() != nullptr, 10000);
+      QCOMPARE(rows(*widget.list()), (QStringList{"in_1", "in_2"}));
+      auto* first = qobject_cast<ObjectEditWidget*>(widget.itemEditor("in_1"));
+      auto* second = qobject_cast<ObjectEditWidget*>(widget.itemEditor("in_2"));
+      QVERIFY(first && second);
+      QCOMPARE(widget.stack()->currentWidget(), first);
+      QTRY_COMPARE_WITH_TIMEOUT(first->windowTitle(), "First input", 10000);
+      QTRY_COMPARE_WITH_TIMEOUT(second->windowTitle(), "Second input", 10000);
+    }
+
+    std::shared_ptr<Connection> connection = window.connection();
+    connection->disconnectFromHost();
+    QTRY_COMPARE_WITH_TIMEOUT(connection->state(), Connection::State::Disconnected, 10000);
   }
 
   void objectsWithoutUsableItems_data()
