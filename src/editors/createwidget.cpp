@@ -4,13 +4,14 @@
 #include <array>
 
 #include "editors/itemseditwidget.hpp"
+#include "editors/luascripteditwidget.hpp"
 #include "editors/objecteditwidget.hpp"
 #include "editors/objectnamelabel.hpp"
+#include "editors/objectpropertycombobox.hpp"
 #include "editors/propertycheckbox.hpp"
 #include "editors/propertycombobox.hpp"
 #include "editors/propertydoublespinbox.hpp"
 #include "editors/propertylineedit.hpp"
-#include "editors/propertyobjectedit.hpp"
 #include "editors/propertypairoutputaction.hpp"
 #include "editors/propertyspinbox.hpp"
 #include "editors/propertyvaluelabel.hpp"
@@ -143,8 +144,7 @@ QWidget* createWidget(ObjectProperty& property, QWidget* parent)
     case WidgetKind::ObjectNameLabel:
       return new ObjectNameLabel(property, parent);
     case WidgetKind::ObjectPropertyComboBox:
-      // the reference editor with its picker, until ObjectPropertyComboBox exists
-      return new PropertyObjectEdit(property, parent);
+      return new ObjectPropertyComboBox(property, parent);
     default:
       return nullptr;
   }
@@ -170,11 +170,12 @@ QWidget* createWidgetIfCustom(const std::shared_ptr<Object>& object, QWidget* pa
 {
   switch(customWidgetKind(object->classId()))
   {
+    case WidgetKind::LuaScriptEditWidget:
+      return new LuaScriptEditWidget(object, parent);
     case WidgetKind::ItemsEditWidget:
       return new ItemsEditWidget(object, parent);
-    // The list views, the Lua script editor and the I/O map editor are built
-    // here as they join the program; until then such objects get the
-    // generic editor.
+    // The list views and the I/O map editor are built here as they join the
+    // program; until then such objects get the generic editor.
     default:
       return nullptr;
   }

@@ -7,8 +7,11 @@
 #include <QVBoxLayout>
 
 #include "editors/createwidget.hpp"
+#include "editors/decoderfunctionswidget.hpp"
+#include "editors/decoderwidget.hpp"
 #include "editors/interfaceitemnamelabel.hpp"
 #include "editors/methodpushbutton.hpp"
+#include "editors/objectpropertycombobox.hpp"
 #include "editors/propertycheckbox.hpp"
 #include "editors/propertycombobox.hpp"
 #include "editors/propertydirectioncontrol.hpp"
@@ -103,17 +106,15 @@ void ObjectEditWidget::buildForm()
     {
       if(objectProperty->name() == QLatin1String("decoder"))
       {
-        // DecoderWidget and DecoderFunctionsWidget take this page once they
-        // exist; until then the decoder is edited as a sub-object
-        auto* page = new ObjectEditWidget(*objectProperty, this);
-        addPage(page);
+        addPage(new DecoderWidget(*objectProperty, this));
+        addPage(new DecoderFunctionsWidget(*objectProperty, this));
       }
       else if(contains(objectProperty->flags(), PropertyFlags::SubObject))
         addPage(new ObjectEditWidget(*objectProperty, this));
       else if(objectProperty->name() == QLatin1String("interface"))
-        addRow(*item, new PropertyObjectEdit(*objectProperty, this)); // ObjectPropertyComboBox, whatever the flags, once it exists
+        addRow(*item, new ObjectPropertyComboBox(*objectProperty, this)); // whatever the flags
       else
-        addRow(*item, new PropertyObjectEdit(*objectProperty, this));
+        addRow(*item, new PropertyObjectEdit(*objectProperty, this)); // whatever the flags
     }
     else if(auto* unitProperty = dynamic_cast<UnitProperty*>(item))
     {

@@ -11,12 +11,13 @@
 #include "editors/interfaceitemnamelabel.hpp"
 #include "editors/itemseditwidget.hpp"
 #include "editors/objecteditwidget.hpp"
+#include "editors/luascripteditwidget.hpp"
 #include "editors/objectnamelabel.hpp"
+#include "editors/objectpropertycombobox.hpp"
 #include "editors/propertycheckbox.hpp"
 #include "editors/propertycombobox.hpp"
 #include "editors/propertydoublespinbox.hpp"
 #include "editors/propertylineedit.hpp"
-#include "editors/propertyobjectedit.hpp"
 #include "editors/propertypairoutputaction.hpp"
 #include "editors/propertyspinbox.hpp"
 #include "editors/propertyvaluelabel.hpp"
@@ -102,8 +103,9 @@ bool isOfKind(QWidget* widget, WidgetKind kind)
     case WidgetKind::ObjectNameLabel:
       return dynamic_cast<ObjectNameLabel*>(widget);
     case WidgetKind::ObjectPropertyComboBox:
-      // the reference editor stands in until the combo box exists
-      return dynamic_cast<PropertyObjectEdit*>(widget);
+      return dynamic_cast<ObjectPropertyComboBox*>(widget);
+    case WidgetKind::LuaScriptEditWidget:
+      return dynamic_cast<LuaScriptEditWidget*>(widget);
     case WidgetKind::ItemsEditWidget:
       return dynamic_cast<ItemsEditWidget*>(widget);
     case WidgetKind::ObjectEditWidget:
@@ -302,6 +304,7 @@ private Q_SLOTS:
     QTest::newRow("custom first") << "list.train" << WidgetKind::TrainListWidget;
     QTest::newRow("block input map") << "input_map.block" << WidgetKind::ItemsEditWidget;
     QTest::newRow("decoder functions") << "decoder_functions" << WidgetKind::ItemsEditWidget;
+    QTest::newRow("script") << "lua.script" << WidgetKind::LuaScriptEditWidget;
     QTest::newRow("tile") << "board_tile.rail.straight" << WidgetKind::TileWidget;
     QTest::newRow("tile prefix only") << "board_tile." << WidgetKind::TileWidget;
     QTest::newRow("booster") << "booster" << WidgetKind::TileWidget;

@@ -8,8 +8,11 @@
 #include <memory>
 
 #include "../foundation/langfile.hpp"
+#include "editors/decoderfunctionswidget.hpp"
+#include "editors/decoderwidget.hpp"
 #include "editors/interfaceitemnamelabel.hpp"
 #include "editors/methodpushbutton.hpp"
+#include "editors/objectpropertycombobox.hpp"
 #include "editors/objecteditwidget.hpp"
 #include "editors/propertycheckbox.hpp"
 #include "editors/propertycombobox.hpp"
@@ -106,6 +109,8 @@ QString editorClass(QWidget* widget)
     return QStringLiteral("PropertyComboBox");
   if(dynamic_cast<PropertyDirectionControl*>(widget))
     return QStringLiteral("PropertyDirectionControl");
+  if(dynamic_cast<ObjectPropertyComboBox*>(widget))
+    return QStringLiteral("ObjectPropertyComboBox");
   if(dynamic_cast<PropertyObjectEdit*>(widget))
     return QStringLiteral("PropertyObjectEdit");
   if(dynamic_cast<UnitPropertyComboBox*>(widget))
@@ -165,6 +170,8 @@ private Q_SLOTS:
         {"edit_test:notes", "Notes"},
         {"edit_test:code", "Code"},
         {"edit_test:clock", "Clock"},
+        {"edit_test:decoder", "Decoder"},
+        {"decoder:functions", "Functions"},
         {"edit_test:count", "Count"},
         {"edit_test:first", "First"},
         {"edit_test:second", "Second"},
@@ -313,6 +320,20 @@ private Q_SLOTS:
     QCOMPARE(tabWidget->tabText(1), "Clock");
   }
 
+  void decoderPages()
+  {
+    // the decoder's two pages win over the sub-object flag, in place of its first item
+    ObjectPtr object = serve("with_decoder",
+      {hiddenId("with_decoder"), I::objectProperty("decoder", "", PropertyFlags::ReadWrite | PropertyFlags::SubObject),
+        I::property("count", ValueType::Integer, 1)});
+    ObjectEditWidget editor(object);
+    QTabWidget* tabWidget = tabs(editor);
+    QVERIFY(tabWidget);
+    QCOMPARE(tabTexts(tabWidget), (QStringList{"Decoder", "Functions", "General"}));
+    QVERIFY(dynamic_cast<DecoderWidget*>(tabWidget->widget(0)));
+    QVERIFY(dynamic_cast<DecoderFunctionsWidget*>(tabWidget->widget(1)));
+  }
+
   void loneSubObjectStillShows()
   {
     ObjectPtr object = serve("only_clock",
@@ -357,8 +378,8 @@ private Q_SLOTS:
       << "UnitPropertyComboBox";
     QTest::newRow("reference") << I::objectProperty("first", "sub_clock") << "PropertyObjectEdit";
     QTest::newRow("read-only reference") << I::objectProperty("first", "sub_clock", PropertyFlags::AccessRead) << "PropertyObjectEdit";
-    // ObjectPropertyComboBox once it exists
-    QTest::newRow("read-only interface") << I::objectProperty("interface", "sub_clock", PropertyFlags::AccessRead) << "PropertyObjectEdit";
+    QTest::newRow("interface") << I::objectProperty("interface", "sub_clock") << "ObjectPropertyComboBox";
+    QTest::newRow("read-only interface") << I::objectProperty("interface", "sub_clock", PropertyFlags::AccessRead) << "ObjectPropertyComboBox";
   }
 
   void rows()
