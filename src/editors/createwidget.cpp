@@ -15,8 +15,10 @@
 #include "editors/propertypairoutputaction.hpp"
 #include "editors/propertyspinbox.hpp"
 #include "editors/propertyvaluelabel.hpp"
+#include "mirror/inputmonitor.hpp"
 #include "mirror/object.hpp"
 #include "mirror/objectproperty.hpp"
+#include "mirror/outputkeyboard.hpp"
 #include "mirror/property.hpp"
 
 namespace
@@ -105,8 +107,11 @@ WidgetKind objectWidgetKind(const Object& object)
 {
   if(const WidgetKind kind = customWidgetKind(object.classId()); kind != WidgetKind::None)
     return kind;
-  // InputMonitorWidget and OutputKeyboardWidget go here, tested by the
-  // mirror's own classes, once the mirror has InputMonitor and OutputKeyboard.
+  // by the class the mirror chose for the object, not by the class id text
+  if(dynamic_cast<const InputMonitor*>(&object))
+    return WidgetKind::InputMonitorWidget;
+  if(dynamic_cast<const OutputKeyboard*>(&object))
+    return WidgetKind::OutputKeyboardWidget;
   if(object.classId().startsWith(QLatin1String("board_tile.")) || object.classId() == QLatin1String("booster"))
     return WidgetKind::TileWidget;
   if(object.classId() == QLatin1String("train_route"))
@@ -187,7 +192,8 @@ QWidget* createWidget(const std::shared_ptr<Object>& object, QWidget* parent)
     return widget;
   switch(objectWidgetKind(*object))
   {
-    // TileWidget and RouteWidget are built here once they exist.
+    // InputMonitorWidget, OutputKeyboardWidget, TileWidget and RouteWidget
+    // are built here once they exist.
     default:
       return new ObjectEditWidget(object, parent);
   }

@@ -335,6 +335,32 @@ private Q_SLOTS:
       QVERIFY(!createWidgetIfCustom(object, &parent));
   }
 
+  void monitorsByMirrorClass_data()
+  {
+    QTest::addColumn<QString>("classId");
+    QTest::addColumn<WidgetKind>("kind");
+    QTest::newRow("input monitor") << "input_monitor" << WidgetKind::InputMonitorWidget;
+    QTest::newRow("output keyboard") << "output_keyboard.turnout" << WidgetKind::OutputKeyboardWidget;
+  }
+
+  void monitorsByMirrorClass()
+  {
+    QFETCH(QString, classId);
+    QFETCH(WidgetKind, kind);
+    static uint32_t handle = 60;
+    const QString id = QStringLiteral("monitor_%1").arg(handle);
+    f->session.world.add(ObjectDescription(handle++, classId, {I::property("id", ValueType::String, id)}));
+    ObjectPtr monitor = f->session.getObject(id);
+    QVERIFY(monitor);
+    QCOMPARE(objectWidgetKind(*monitor), kind);
+    QWidget parent;
+    QVERIFY(createWidget(monitor, &parent));
+
+    // a plain mirror that only carries the class id is an ordinary object
+    auto plain = std::make_shared<Object>(nullptr, 102, classId);
+    QCOMPARE(objectWidgetKind(*plain), WidgetKind::ObjectEditWidget);
+  }
+
   void imageWidget()
   {
     QWidget parent;
