@@ -419,6 +419,8 @@ void Connection::endSession()
   m_sessionEnded = true;
   auto callbacks = std::move(requestCallbacks);
   requestCallbacks.clear();
+  objectReplyReaders.clear();
+  cancelledObjectReplies.clear();
   worldRequestId = -1;
   callbacks.clear();
 
@@ -445,6 +447,7 @@ void Connection::send(std::unique_ptr<Message>& message)
 void Connection::send(std::unique_ptr<Message>& message, ReplyCallback callback)
 {
   Q_ASSERT(callback);
+  objectReplyReaders.remove(message->requestId());
   requestCallbacks.insert(message->requestId(), std::move(callback));
   send(message);
 }
@@ -453,7 +456,15 @@ void Connection::cancelRequest(int requestId)
 {
   if(requestId < 0 || requestId > 0xFFFF)
     return;
-  requestCallbacks.remove(static_cast<uint16_t>(requestId));
+  const auto id = static_cast<uint16_t>(requestId);
+  // A reply that carries objects is still read when it arrives, so that the
+  // server, which counts them as sent, is told of their release.
+  if(requestCallbacks.remove(id) != 0)
+  {
+    if(auto it = objectReplyReaders.find(id); it != objectReplyReaders.end())
+      cancelledObjectReplies.insert(id, std::move(it.value()));
+  }
+  objectReplyReaders.remove(id);
 }
 
 void Connection::processFrame(const QByteArray& frame)
@@ -471,7 +482,12 @@ void Connection::processMessage(std::shared_ptr<Message> message)
     {
       auto it = requestCallbacks.find(message->requestId());
       if(it == requestCallbacks.end())
+      {
+        if(auto reader = cancelledObjectReplies.take(message->requestId()))
+          reader(message);
         return;
+      }
+      objectReplyReaders.remove(message->requestId());
       // removed first: the callback may cancel its own id or send a request
       // that reuses it after the counter wrapped
       ReplyCallback callback = std::move(it.value());
@@ -963,6 +979,12 @@ int Connection::sendObjectRequest(std::unique_ptr<Message>& request, ObjectCallb
       }
       callback(object, std::nullopt);
     });
+  objectReplyReaders.insert(static_cast<uint16_t>(requestId),
+    [this](const std::shared_ptr<Message>& reply)
+    {
+      if(reply->isPlainResponse())
+        readObject(*reply);
+    });
   return requestId;
 }
 
@@ -990,6 +1012,14 @@ int Connection::sendObjectsRequest(std::unique_ptr<Message>& request, uint32_t c
         result.push_back(std::move(object));
       }
       callback(result, std::nullopt);
+    });
+  objectReplyReaders.insert(static_cast<uint16_t>(requestId),
+    [this, count](const std::shared_ptr<Message>& reply)
+    {
+      if(!reply->isPlainResponse() || !reply->checkCount(count, 2 * sizeof(uint32_t)))
+        return;
+      for(uint32_t i = 0; i < count && !reply->failed(); ++i)
+        readObject(*reply);
     });
   return requestId;
 }

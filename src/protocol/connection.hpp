@@ -198,6 +198,10 @@ private:
   QString userName;
   QByteArray passwordDigest;
   QMap<uint16_t, ReplyCallback> requestCallbacks;
+  //! Readers of pending replies that carry objects, kept apart so that a
+  //! cancelled reply can still be read (and its objects released).
+  QMap<uint16_t, ReplyCallback> objectReplyReaders;
+  QMap<uint16_t, ReplyCallback> cancelledObjectReplies;
   QUuid m_sessionUUID;
   ObjectPtr m_rootObject;
   ObjectProperty* worldProperty = nullptr;

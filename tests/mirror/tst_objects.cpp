@@ -421,6 +421,57 @@ private Q_SLOTS:
     QCOMPARE(session.connection->receiveCount(SampleWorld::clockHandle), 1u);
   }
 
+  // The server counts the objects of a reply as sent whether or not the
+  // request was cancelled; the client reads and releases them, so a later
+  // fetch still gets a whole object block.
+  void cancelledReplyReleasesItsObjects_data()
+  {
+    QTest::addColumn<bool>("range");
+    QTest::newRow("GetObject") << false;
+    QTest::newRow("GetObjects") << true;
+  }
+
+  void cancelledReplyReleasesItsObjects()
+  {
+    QFETCH(bool, range);
+    TestSession session;
+    SampleWorld::fill(session.world);
+    QVERIFY(session.start());
+    const auto command = range ? Message::Command::GetVectorPropertyObjects : Message::Command::GetObject;
+    session.server.holdReplies(command);
+
+    bool called = false;
+    int requestId = -1;
+    ObjectPtr world = session.connection->world();
+    QVERIFY(world);
+    if(range)
+    {
+      auto* trains = world->getObjectVectorProperty(QStringLiteral("trains"));
+      QVERIFY(trains);
+      requestId = session.connection->getObjects(*trains, 0, 0, [&](const std::vector<ObjectPtr>&, std::optional<const Error>) { called = true; });
+    }
+    else
+      requestId = session.connection->getObject(QStringLiteral("clock"), [&](const ObjectPtr&, std::optional<const Error>) { called = true; });
+    QVERIFY(session.server.waitForFrame(command));
+    session.connection->cancelRequest(requestId);
+    QCOMPARE(session.connection->pendingRequestCount(), 0);
+    session.server.holdReplies(command, false);
+    session.server.releaseHeld(command);
+
+    const uint32_t handle = range ? 10 : SampleWorld::clockHandle;
+    QVERIFY(session.server.waitForFrame(Message::Command::ReleaseObject));
+    QCOMPARE(session.server.frames(Message::Command::ReleaseObject).first().payload().toHex(), (u32(handle) + u32(1)).toHex());
+    QVERIFY(!called);
+
+    if(!range)
+    {
+      QTRY_VERIFY(!session.connection->isParked(handle));
+      const ObjectPtr again = session.getObject(QStringLiteral("clock"));
+      QVERIFY(again);
+      QCOMPARE(again->getPropertyValueBool(QStringLiteral("running"), false), true);
+    }
+  }
+
   void parkedMirrorIsRevived()
   {
     TestSession session;
