@@ -41,8 +41,12 @@ void BlockRailTile::updateTrains()
     [this, requestId](const std::vector<ObjectPtr>& objects, std::optional<const Error>)
     {
       m_trainsRequestIds.removeOne(*requestId);
-      // an error reply delivers no objects: the list becomes empty
-      m_trains = objects;
+      // an error reply delivers no objects: the list becomes empty; the tile
+      // itself is left out, since a tile holding itself would never be released
+      m_trains.clear();
+      for(const auto& object : objects)
+        if(object.get() != this)
+          m_trains.push_back(object);
       for(const auto& object : m_trains)
         if(auto* status = dynamic_cast<TrainBlockStatus*>(object.get()))
           connect(status, &TrainBlockStatus::changed, this, &BlockRailTile::emitTrainsChanged, Qt::UniqueConnection);

@@ -46,6 +46,9 @@ void Board::getTileDataResponse(const Message& message)
       object = connection()->readObject(message);
       if(message.failed() || !object)
         break;
+      // a board holding itself would never be released
+      if(object.get() == this)
+        object.reset();
     }
 
     // insert-only: what an event stored since the request stays
@@ -79,6 +82,9 @@ void Board::processMessage(const Message& message)
     // a cut-short event changes nothing
     if(message.failed() || !object)
       return;
+    // a board holding itself would never be released
+    if(object.get() == this)
+      object.reset();
   }
 
   if(data.id() != TileId::None)

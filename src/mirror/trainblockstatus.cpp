@@ -60,8 +60,9 @@ void TrainBlockStatus::updateTrain()
     [this, requestId](const ObjectPtr& object, std::optional<const Error>)
     {
       m_trainRequestIds.removeOne(*requestId);
-      // an error reply delivers an empty pointer: the train becomes empty
-      m_train = object;
+      // an error reply delivers an empty pointer: the train becomes empty; so
+      // does the status itself, which would never be released if it held itself
+      m_train = object.get() != this ? object : ObjectPtr();
       Q_EMIT changed();
     });
   m_trainRequestIds.append(*requestId);

@@ -343,6 +343,25 @@ private Q_SLOTS:
     QVERIFY(session.roundTrip());
   }
 
+  void aTileNeverHoldsItself()
+  {
+    // a server naming the tile among its own trains, or a status as its own
+    // train, must not keep them alive
+    MirrorSession session;
+    describe(session.world, {QStringLiteral("block_1"), status1});
+    session.world.object(firstStatusHandle)->item(QStringLiteral("train"))->value = status1;
+    QVERIFY(session.start());
+    auto tile = session.fetch<BlockRailTile>(QStringLiteral("block_1"));
+    QTRY_COMPARE_WITH_TIMEOUT(handles(tile->trains()), QList<uint32_t>{firstStatusHandle}, 10000);
+    QPointer<TrainBlockStatus> watchStatus(dynamic_cast<TrainBlockStatus*>(tile->trains()[0].get()));
+    QTRY_VERIFY_WITH_TIMEOUT(watchStatus->trainRequestIds().isEmpty(), 10000);
+    QVERIFY(!watchStatus->train());
+
+    QPointer<BlockRailTile> watchTile(tile.get());
+    tile.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(watchTile.isNull() && watchStatus.isNull(), 10000);
+  }
+
   void nxButtonPressedFlag()
   {
     MirrorSession session;

@@ -453,6 +453,26 @@ private Q_SLOTS:
     QVERIFY(session.roundTrip());
   }
 
+  void aBoardNeverHoldsItself()
+  {
+    // a server naming the board as its own tile object must not keep it alive
+    MirrorSession session;
+    describeBoard(session.world);
+    session.mirror.tiles[boardHandle] = {Tile{0, 0, signal, boardHandle}};
+    QVERIFY(session.start());
+    auto board = session.fetch<Board>(QStringLiteral("board"));
+    QSignalSpy added(board.get(), &Board::tileObjectAdded);
+    QVERIFY(download(*board));
+    session.mirror.pushTileChanged(boardHandle, 1, 0, signal, boardHandle);
+    QTRY_COMPARE_WITH_TIMEOUT(board->tileData().size(), size_t(2), 10000);
+    QVERIFY(board->tileObjects().empty());
+    QCOMPARE(added.count(), 0);
+
+    QPointer<Board> watch(board.get());
+    board.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(watch.isNull(), 10000);
+  }
+
   void editCalls_data()
   {
     QTest::addColumn<QString>("method");

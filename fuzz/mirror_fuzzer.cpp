@@ -1,0 +1,209 @@
+// Feeds the decoders of the specialised mirrors and models: board tile
+// downloads and tile events, input and output snapshots, table-model blocks
+// and table events, and server-log entries.
+//
+// Input: a sequence of chunks, each a u16 length followed by that many bytes.
+// The low three bits of a chunk's first byte choose what the rest is, bit 3
+// sets the reply's error flag:
+//   0  the reply to a tile download of the board (handle 1)
+//   1  the snapshot reply of a new input monitor
+//   2  the snapshot reply of a new output keyboard; bits 4-5 of the first
+//      byte give its "output_type" (3: no such property)
+//   3  the reply to a table-model request
+//   4  the payload of a TileDataChanged event for the board
+//   5  the payload of a ServerLog event
+//   6, 7  a whole frame, header included (table events, fired events, ...)
+// Table models and mirrors stay alive for the whole input, so later events
+// reach them.
+#include <QCoreApplication>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "mirror/board.hpp"
+#include "mirror/inputmonitor.hpp"
+#include "mirror/outputkeyboard.hpp"
+#include "mirror/serverlogtablemodel.hpp"
+#include "mirror/tablemodel.hpp"
+#include "protocol/connection.hpp"
+#include "protocol/interfaceitemtype.hpp"
+#include "protocol/message.hpp"
+
+namespace
+{
+QCoreApplication& application()
+{
+  static int argc = 1;
+  static char name[] = "mirror_fuzzer";
+  static char* argv[] = {name, nullptr};
+  static QCoreApplication app(argc, argv);
+  return app;
+}
+
+std::shared_ptr<Message> frame(Message::Command command, Message::Type type, uint16_t requestId, bool error, const uint8_t* data, size_t size)
+{
+  Message message(command, type, requestId);
+  message.writeRaw(data, size);
+  QByteArray bytes = message.toByteArray();
+  if(error)
+    bytes[1] = static_cast<char>(static_cast<uint8_t>(bytes[1]) | Message::ErrorFlag);
+  return Message::fromFrame(bytes);
+}
+
+void writeEvent(Message& block, const char* name)
+{
+  block.beginBlock();
+  block.write(QByteArray(name));
+  block.write(InterfaceItemType::Event);
+  block.write<uint8_t>(2);
+  block.write(ValueType::Integer);
+  block.write(ValueType::Integer);
+  block.beginBlock(); // attributes
+  block.endBlock();
+  block.endBlock();
+}
+
+//! An object block: handle, class id, the two events of a monitor or
+//! keyboard, and an "output_type" enum property unless outputType is negative.
+QByteArray objectBlock(uint32_t handle, const char* classId, const char* usedEvent, const char* valueEvent, int outputType)
+{
+  Message block(Message::Command::GetObject, Message::Type::Response, 0);
+  block.beginBlock();
+  block.write<uint32_t>(handle);
+  block.write(QByteArray(classId));
+  block.beginBlock();
+  if(usedEvent)
+    writeEvent(block, usedEvent);
+  if(valueEvent)
+    writeEvent(block, valueEvent);
+  if(outputType >= 0)
+  {
+    block.beginBlock();
+    block.write(QByteArray("output_type"));
+    block.write(InterfaceItemType::Property);
+    block.write<uint16_t>(0x0001);
+    block.write(ValueType::Enum);
+    block.write(QByteArray("output_type"));
+    block.write<int64_t>(outputType);
+    block.beginBlock();
+    block.endBlock();
+    block.endBlock();
+  }
+  block.endBlock();
+  block.endBlock();
+  return block.toByteArray().mid(Message::headerSize);
+}
+
+//! Decodes the block as the reply to an object request.
+ObjectPtr fetch(Connection& connection, const QByteArray& block)
+{
+  ObjectPtr result;
+  const int id = connection.getObject(QStringLiteral("fuzz"), [&result](const ObjectPtr& object, std::optional<const Error>) { result = object; });
+  connection.processMessage(frame(Message::Command::GetObject, Message::Type::Response, static_cast<uint16_t>(id), false,
+    reinterpret_cast<const uint8_t*>(block.constData()), static_cast<size_t>(block.size())));
+  return result;
+}
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+  (void)application();
+  auto connection = std::make_shared<Connection>();
+  auto board = std::dynamic_pointer_cast<Board>(fetch(*connection, objectBlock(1, "board", nullptr, nullptr, -1)));
+  if(!board)
+    __builtin_trap();
+  std::vector<ObjectPtr> mirrors;
+  std::vector<std::shared_ptr<TableModel>> tables;
+  auto log = std::make_unique<ServerLogTableModel>(connection);
+  uint32_t nextHandle = 100;
+
+  size_t pos = 0;
+  while(pos + 2 <= size)
+  {
+    uint16_t length;
+    std::memcpy(&length, data + pos, 2);
+    pos += 2;
+    const size_t chunk = std::min<size_t>(length, size - pos);
+    const uint8_t* bytes = data + pos;
+    pos += chunk;
+    if(chunk == 0)
+      continue;
+
+    const uint8_t selector = bytes[0];
+    const bool error = (selector & 0x08) != 0;
+    const uint8_t* payload = bytes + 1;
+    const size_t payloadSize = chunk - 1;
+    int requestId = -1;
+    Message::Command command = Message::Command::Invalid;
+    switch(selector & 0x07)
+    {
+      case 0:
+        board->getTileData();
+        requestId = board->tileDataRequestId();
+        command = Message::Command::GetTileData;
+        break;
+      case 1:
+      {
+        auto monitor = std::dynamic_pointer_cast<InputMonitor>(
+          fetch(*connection, objectBlock(nextHandle++, "input_monitor", "input_used_changed", "input_value_changed", -1)));
+        if(!monitor)
+          __builtin_trap();
+        requestId = monitor->requestId();
+        command = Message::Command::InputMonitorGetInputInfo;
+        mirrors.push_back(monitor);
+        break;
+      }
+      case 2:
+      {
+        const int outputType = (selector >> 4) & 0x03;
+        auto keyboard = std::dynamic_pointer_cast<OutputKeyboard>(
+          fetch(*connection, objectBlock(nextHandle++, "output_keyboard.fuzz", "output_used_changed", "output_value_changed", outputType == 3 ? -1 : outputType)));
+        if(!keyboard)
+          __builtin_trap();
+        requestId = keyboard->requestId();
+        command = Message::Command::OutputKeyboardGetOutputInfo;
+        mirrors.push_back(keyboard);
+        break;
+      }
+      case 3:
+        requestId = connection->getTableModel(board,
+          [&tables](const std::shared_ptr<TableModel>& model, std::optional<const Error>)
+          {
+            if(model)
+            {
+              model->setRegionAll(true);
+              tables.push_back(model);
+            }
+          });
+        command = Message::Command::GetTableModel;
+        break;
+      case 4:
+      {
+        QByteArray event(reinterpret_cast<const char*>(payload), static_cast<qsizetype>(payloadSize));
+        const uint32_t handle = board->handle();
+        event.prepend(reinterpret_cast<const char*>(&handle), sizeof(handle));
+        connection->processMessage(frame(Message::Command::TileDataChanged, Message::Type::Event, 0, false, reinterpret_cast<const uint8_t*>(event.constData()),
+          static_cast<size_t>(event.size())));
+        continue;
+      }
+      case 5:
+        connection->processMessage(frame(Message::Command::ServerLog, Message::Type::Event, 0, false, payload, payloadSize));
+        continue;
+      default:
+        if(auto message = Message::fromFrame(reinterpret_cast<const char*>(payload), payloadSize))
+          connection->processMessage(std::move(message));
+        continue;
+    }
+    connection->processMessage(frame(command, Message::Type::Response, static_cast<uint16_t>(requestId), error, payload, payloadSize));
+    connection->cancelRequest(requestId);
+  }
+
+  // the log model and the table models go before the session ends
+  log.reset();
+  tables.clear();
+  mirrors.clear();
+  board.reset();
+  connection->socketDisconnected();
+  return 0;
+}
