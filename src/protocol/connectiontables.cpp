@@ -87,6 +87,20 @@ int Connection::getTileData(Board& board)
   const int requestId = message->requestId();
   // the board tests the reply itself; it cancels this request when it goes
   send(message, [board = &board](const std::shared_ptr<Message>& reply) { board->getTileDataResponse(*reply); });
+  // a cancelled reply still has its tile objects read, so they are released
+  objectReplyReaders.insert(static_cast<uint16_t>(requestId),
+    [this](const std::shared_ptr<Message>& reply)
+    {
+      if(!reply->isPlainResponse())
+        return;
+      while(!reply->atBlockEnd())
+      {
+        (void)reply->read<uint32_t>();
+        const auto data = reply->read<uint32_t>();
+        if(reply->failed() || ((data & 1) != 0 && !readObject(*reply)))
+          break;
+      }
+    });
   return requestId;
 }
 

@@ -447,10 +447,12 @@ private Q_SLOTS:
     QTRY_VERIFY_WITH_TIMEOUT(watch.isNull(), 10000);
     QCOMPARE(session.connection->pendingRequestCount(), pending - 1);
 
-    // the reply still arrives, carrying object blocks, and reaches nobody
+    // the reply still arrives and reaches no board; its tile objects are
+    // read only to be released again, so the server forgets them
     session.mirror.releaseHeld(Message::Command::GetTileData);
     QVERIFY(session.roundTrip());
-    QVERIFY(session.roundTrip());
+    QTRY_VERIFY_WITH_TIMEOUT(!session.world.clientHolds(blockHandle) && !session.world.clientHolds(signalHandle), 10000);
+    QVERIFY(!session.connection->liveObject(blockHandle));
   }
 
   void aBoardNeverHoldsItself()
