@@ -9,8 +9,18 @@
 #include "demoworld.hpp"
 #include "itemevents.hpp"
 #include "mirror/abstractproperty.hpp"
+#include "mirror/blockrailtile.hpp"
+#include "mirror/board.hpp"
+#include "mirror/inputmonitor.hpp"
 #include "mirror/method.hpp"
 #include "mirror/object.hpp"
+#include "mirror/objectproperty.hpp"
+#include "mirror/objectvectorproperty.hpp"
+#include "mirror/outputkeyboard.hpp"
+#include "mirror/serverlogtablemodel.hpp"
+#include "mirror/tablemodel.hpp"
+#include "mirror/trainblockstatus.hpp"
+#include "protocol/callmethod.hpp"
 #include "protocol/connection.hpp"
 
 namespace
@@ -30,7 +40,7 @@ struct Client
     if(connection->state() != Connection::State::Disconnected)
     {
       connection->disconnectFromHost();
-      QTest::qWaitFor([this]() { return connection->state() == Connection::State::Disconnected; }, timeout);
+      (void)QTest::qWaitFor([this]() { return connection->state() == Connection::State::Disconnected; }, timeout);
     }
   }
 
@@ -52,7 +62,7 @@ struct Client
         result = object;
         done = true;
       });
-    QTest::qWaitFor([&]() { return done; }, timeout);
+    (void)QTest::qWaitFor([&]() { return done; }, timeout);
     return result;
   }
 };
@@ -63,6 +73,59 @@ DemoServerOptions testOptions()
   options.port = 0;
   options.clockInterval = 0;
   return options;
+}
+
+// wire enums of the calls below
+enum class Channel : uint16_t
+{
+  Loconet = 2,
+  Accessory = 2,
+};
+enum class SpeedUnit : int32_t
+{
+  Kmph = 1,
+};
+enum class Direction : uint8_t
+{
+  Forward = 0,
+  Reverse = 1,
+};
+
+//! A typed call and its result, waited for.
+template<class R, class... Args>
+std::optional<R> call(Object& object, const QString& name, Args... args)
+{
+  Method* method = object.getMethod(name);
+  if(!method)
+    return std::nullopt;
+  std::optional<R> result;
+  bool done = false;
+  callMethodR<R>(*method,
+    [&](const R& value, std::optional<const Error> error)
+    {
+      if(!error)
+        result = value;
+      done = true;
+    },
+    args...);
+  if(!QTest::qWaitFor([&]() { return done; }, timeout))
+    return std::nullopt;
+  return result;
+}
+
+std::shared_ptr<TableModel> tableOf(Client& client, const QString& id)
+{
+  const ObjectPtr list = client.getObject(id);
+  std::shared_ptr<TableModel> table;
+  bool done = false;
+  client.connection->getTableModel(list,
+    [&](const std::shared_ptr<TableModel>& model, std::optional<const Error>)
+    {
+      table = model;
+      done = true;
+    });
+  (void)QTest::qWaitFor([&]() { return done; }, timeout);
+  return table;
 }
 
 constexpr uint8_t probeRequestId = 0x99;
@@ -235,16 +298,11 @@ private Q_SLOTS:
     Method* newWorld = client.connection->rootObject()->getMethod(QStringLiteral("new_world"));
     QVERIFY(newWorld);
     // the status form, as the main window's new-world action calls it
-    auto request = Message::newRequest(Message::Command::CallMethod);
-    request->write<uint32_t>(DemoWorld::rootHandle);
-    request->write(QByteArrayLiteral("new_world"));
-    request->write(ValueType::Invalid);
-    request->write<uint8_t>(0);
-    client.connection->send(request,
-      [&](const std::shared_ptr<Message>& reply)
+    callMethod(*newWorld,
+      [&](std::optional<const Error> e)
       {
-        if(reply->isError())
-          error.emplace(*reply);
+        if(e)
+          error.emplace(*e);
         done = true;
       });
     QTRY_VERIFY_WITH_TIMEOUT(done, timeout);
@@ -352,6 +410,284 @@ private Q_SLOTS:
     demo.demoWorld().tickClock();
     QVERIFY(b.getObject(QStringLiteral("world")));
     QCOMPARE(clockB->getPropertyValueInt(QStringLiteral("minute"), -1), 1);
+  }
+
+  void boardServesTilesAndTheirObjects()
+  {
+    DemoServer demo(testOptions());
+    QVERIFY(demo.start(nullptr));
+    Client a(demo.url());
+    Client b(demo.url());
+    QVERIFY(a.waitConnected());
+    QVERIFY(b.waitConnected());
+    QVERIFY(!Board::tileInfo.empty());
+
+    std::shared_ptr<Board> boards[2];
+    Client* clients[2] = {&a, &b};
+    for(int i = 0; i < 2; ++i)
+    {
+      boards[i] = std::dynamic_pointer_cast<Board>(clients[i]->getObject(QStringLiteral("board_1")));
+      QVERIFY(boards[i]);
+      QSignalSpy loaded(boards[i].get(), &Board::tileDataChanged);
+      boards[i]->getTileData();
+      QVERIFY(loaded.wait(timeout));
+    }
+    Board& board = *boards[0];
+    QVERIFY(board.tileData().size() > 10);
+
+    // the platform holds the first train, resolved through its status
+    const auto platform = std::dynamic_pointer_cast<BlockRailTile>(board.getTileObject({6, 4}));
+    QVERIFY(platform);
+    QTRY_COMPARE_WITH_TIMEOUT(platform->trains().size(), size_t(1), timeout);
+    const auto status = std::dynamic_pointer_cast<TrainBlockStatus>(platform->trains().front());
+    QVERIFY(status);
+    QTRY_VERIFY_WITH_TIMEOUT(status->train(), timeout);
+    QCOMPARE(status->train()->getPropertyValueString(QStringLiteral("id"), {}), QStringLiteral("train_1"));
+
+    // a turnout set by one client turns for both
+    const ObjectPtr turnout = board.getTileObject({3, 4});
+    const ObjectPtr turnoutB = boards[1]->getTileObject({3, 4});
+    QVERIFY(turnout && turnoutB);
+    QCOMPARE(turnout->classId(), QStringLiteral("board_tile.rail.turnout_left_45"));
+    const QVariantList positions = turnout->getMethod(QStringLiteral("set_position"))->getAttribute(AttributeName::Values, {}).toList();
+    QCOMPARE(positions, (QVariantList{qint64(1), qint64(2)}));
+    callMethod(*turnout->getMethod(QStringLiteral("set_position")), nullptr, 2);
+    QTRY_COMPARE_WITH_TIMEOUT(turnoutB->getPropertyValue(QStringLiteral("position"), {}).toLongLong(), qint64(2), timeout);
+
+    // a tile added by one client appears with its object on both boards
+    QSignalSpy changedB(boards[1].get(), &Board::tileDataChanged);
+    std::optional<bool> added;
+    board.addTile(2, 6, TileRotate::Deg90, QStringLiteral("board_tile.rail.signal_2_aspect"), false,
+      [&](const bool& result, std::optional<const Error>) { added = result; });
+    QTRY_VERIFY_WITH_TIMEOUT(added, timeout);
+    QVERIFY(*added);
+    QTRY_COMPARE_WITH_TIMEOUT(changedB.count(), 1, timeout);
+    QCOMPARE(boards[1]->getTileId({2, 6}), TileId::RailSignal2Aspect);
+    QVERIFY(boards[1]->getTileObject({2, 6}));
+    QVERIFY(board.getTileObject({2, 6}));
+    QCOMPARE(board.getTileObject({2, 6})->classId(), QStringLiteral("board_tile.rail.signal_2_aspect"));
+
+    // an occupied cell is refused, unless replaced
+    std::optional<bool> refused;
+    board.addTile(6, 4, TileRotate::Deg90, QStringLiteral("board_tile.rail.straight"), false,
+      [&](const bool& result, std::optional<const Error>) { refused = result; });
+    QTRY_VERIFY_WITH_TIMEOUT(refused, timeout);
+    QVERIFY(!*refused);
+
+    std::optional<bool> deleted;
+    board.deleteTile(2, 6, [&](const bool& result, std::optional<const Error>) { deleted = result; });
+    QTRY_VERIFY_WITH_TIMEOUT(deleted, timeout);
+    QVERIFY(*deleted);
+    QTRY_COMPARE_WITH_TIMEOUT(boards[1]->getTileId({2, 6}), TileId::None, timeout);
+    QVERIFY(!boards[1]->getTileObject({2, 6}));
+  }
+
+  void listTablesFollowTheirEntries()
+  {
+    DemoServer demo(testOptions());
+    QVERIFY(demo.start(nullptr));
+    Client a(demo.url());
+    Client b(demo.url());
+    QVERIFY(a.waitConnected());
+    QVERIFY(b.waitConnected());
+
+    const auto tableA = tableOf(a, QStringLiteral("world.trains"));
+    const auto tableB = tableOf(b, QStringLiteral("world.trains"));
+    QVERIFY(tableA && tableB);
+    QCOMPARE(tableA->rowCount(), 2);
+    QCOMPARE(tableA->columnCount(), 2);
+    tableA->setRegionAll(true);
+    tableB->setRegionAll(true);
+    QTRY_COMPARE_WITH_TIMEOUT(tableB->getRowObjectId(1), QStringLiteral("train_2"), timeout);
+    QCOMPARE(tableB->getValue(1, 0), QStringLiteral("Regional express"));
+
+    ObjectPtr created;
+    a.getObject(QStringLiteral("world.trains"))->getMethod(QStringLiteral("create"))->call(
+      [&](const ObjectPtr& object, std::optional<const Error>) { created = object; });
+    QTRY_VERIFY_WITH_TIMEOUT(created, timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(tableB->rowCount(), 3, timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(tableB->getRowObjectId(2), created->getPropertyValueString(QStringLiteral("id"), {}), timeout);
+
+    // a new name shows in the table
+    created->setPropertyValue(QStringLiteral("name"), QVariant(QStringLiteral("Night train")));
+    QTRY_COMPARE_WITH_TIMEOUT(tableB->getValue(1, 2), QStringLiteral("Night train"), timeout);
+
+    // the world list names the demo world
+    const auto worlds = tableOf(a, QStringLiteral("morvikelund.world_list"));
+    QVERIFY(worlds);
+    QCOMPARE(worlds->classId(), QStringLiteral("world_list_table_model"));
+    worlds->setRegionAll(true);
+    QTRY_COMPARE_WITH_TIMEOUT(worlds->getRowObjectId(0), a.connection->worldUUID(), timeout);
+  }
+
+  void serverLogGoesToTheClientsThatFollowIt()
+  {
+    DemoServer demo(testOptions());
+    QVERIFY(demo.start(nullptr));
+    Client a(demo.url());
+    Client b(demo.url());
+    QVERIFY(a.waitConnected());
+    QVERIFY(b.waitConnected());
+
+    const int before = static_cast<int>(demo.demoWorld().logEntries().size());
+    QVERIFY(before >= 2);
+    auto log = std::make_unique<ServerLogTableModel>(a.connection);
+    QTRY_COMPARE_WITH_TIMEOUT(log->rowCount(), before, timeout);
+    QCOMPARE(log->entries().first().object, QStringLiteral("morvikelund"));
+
+    b.world()->callMethod(QStringLiteral("run"));
+    QTRY_COMPARE_WITH_TIMEOUT(log->rowCount(), before + 1, timeout);
+    QCOMPARE(log->entries().last().object, QStringLiteral("world"));
+
+    // switched off, it gets no more
+    log.reset();
+    QVERIFY(a.getObject(QStringLiteral("world")));
+    b.world()->callMethod(QStringLiteral("stop"));
+    QTRY_COMPARE_WITH_TIMEOUT(demo.demoWorld().logEntries().size(), qsizetype(before + 2), timeout);
+
+    // the log keeps its newest entries and says how many go
+    auto again = std::make_unique<ServerLogTableModel>(a.connection);
+    QTRY_COMPARE_WITH_TIMEOUT(again->rowCount(), before + 2, timeout);
+    for(int i = 0; i < DemoWorld::logLimit; ++i)
+      demo.demoWorld().log(1000001, QStringLiteral("test"));
+    QTRY_COMPARE_WITH_TIMEOUT(again->rowCount(), DemoWorld::logLimit, timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(again->entries().last().object, QStringLiteral("test"), timeout);
+    QCOMPARE(demo.demoWorld().logEntries().size(), qsizetype(DemoWorld::logLimit));
+  }
+
+  void throttleDrivesATrain()
+  {
+    DemoServer demo(testOptions());
+    demo.demoWorld().setMotionInterval(0);
+    QVERIFY(demo.start(nullptr));
+    Client a(demo.url());
+    Client b(demo.url());
+    QVERIFY(a.waitConnected());
+    QVERIFY(b.waitConnected());
+
+    const auto createThrottle = [](Client& client)
+    {
+      ObjectPtr throttle;
+      client.connection->createObject(QStringLiteral("throttle.client"),
+        [&](const ObjectPtr& object, std::optional<const Error>) { throttle = object; });
+      (void)QTest::qWaitFor([&]() { return throttle != nullptr; }, timeout);
+      return throttle;
+    };
+    ObjectPtr throttleA = createThrottle(a);
+    const ObjectPtr throttleB = createThrottle(b);
+    QVERIFY(throttleA && throttleB);
+    const ObjectPtr trainA = a.getObject(QStringLiteral("train_1"));
+    const ObjectPtr trainB = b.getObject(QStringLiteral("train_1"));
+
+    QCOMPARE(call<bool>(*throttleA, QStringLiteral("acquire"), trainA, false), true);
+    QTRY_VERIFY_WITH_TIMEOUT(trainB->getPropertyValueBool(QStringLiteral("has_throttle"), false), timeout);
+    QCOMPARE(trainB->getPropertyValueString(QStringLiteral("throttle_name"), {}), throttleA->getPropertyValueString(QStringLiteral("name"), {}));
+    QTRY_COMPARE_WITH_TIMEOUT(throttleA->getObjectProperty(QStringLiteral("train"))->objectId(), QStringLiteral("train_1"), timeout);
+    // another throttle gets it only by stealing
+    QCOMPARE(call<bool>(*throttleB, QStringLiteral("acquire"), trainB, false), false);
+
+    QCOMPARE(call<bool>(*throttleA, QStringLiteral("set_speed"), 50.0, SpeedUnit::Kmph, false), true);
+    QTRY_COMPARE_WITH_TIMEOUT(trainB->getProperty(QStringLiteral("speed"))->toDouble(), 50.0, timeout);
+    QVERIFY(!trainB->getPropertyValueBool(QStringLiteral("is_stopped"), true));
+    // no turning while it runs
+    QCOMPARE(call<bool>(*throttleA, QStringLiteral("set_direction"), Direction::Reverse), false);
+
+    // an emergency stop from anyone's property write
+    trainB->setPropertyValue(QStringLiteral("emergency_stop"), true);
+    QTRY_COMPARE_WITH_TIMEOUT(trainA->getProperty(QStringLiteral("speed"))->toDouble(), 0.0, timeout);
+    QVERIFY(trainA->getPropertyValueBool(QStringLiteral("is_stopped"), false));
+
+    QCOMPARE(call<bool>(*throttleA, QStringLiteral("set_speed"), 30.0, SpeedUnit::Kmph, true), true);
+    QTRY_VERIFY_WITH_TIMEOUT(!trainB->getPropertyValueBool(QStringLiteral("emergency_stop"), true), timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(trainB->getProperty(QStringLiteral("speed"))->toDouble(), 30.0, timeout);
+
+    // a throttle its client lets go of releases and stops its train
+    throttleA.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(!trainB->getPropertyValueBool(QStringLiteral("has_throttle"), true), timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(trainB->getProperty(QStringLiteral("speed"))->toDouble(), 0.0, timeout);
+    QCOMPARE(call<bool>(*throttleB, QStringLiteral("acquire"), trainB, false), true);
+    QCOMPARE(call<bool>(*throttleB, QStringLiteral("set_direction"), Direction::Reverse), true);
+    QTRY_COMPARE_WITH_TIMEOUT(trainA->getPropertyValue(QStringLiteral("direction"), {}).toLongLong(), qint64(1), timeout);
+  }
+
+  void vehiclesCarryDecoderFunctions()
+  {
+    DemoServer demo(testOptions());
+    QVERIFY(demo.start(nullptr));
+    Client a(demo.url());
+    Client b(demo.url());
+    QVERIFY(a.waitConnected());
+    QVERIFY(b.waitConnected());
+
+    const ObjectPtr train = a.getObject(QStringLiteral("train_1"));
+    ObjectPtr vehicles;
+    train->getObjectProperty(QStringLiteral("vehicles"))->getObject([&](const ObjectPtr& object, std::optional<const Error>) { vehicles = object; });
+    QTRY_VERIFY_WITH_TIMEOUT(vehicles, timeout);
+    QCOMPARE(vehicles->getPropertyValueInt(QStringLiteral("length"), -1), 2);
+    std::vector<ObjectPtr> elements;
+    a.connection->getObjects(*vehicles, 0, 1, [&](const std::vector<ObjectPtr>& objects, std::optional<const Error>) { elements = objects; });
+    QTRY_COMPARE_WITH_TIMEOUT(elements.size(), size_t(2), timeout);
+    QCOMPARE(elements[0]->classId(), QStringLiteral("vehicle.rail.locomotive"));
+
+    const QString decoderId = elements[0]->getObjectProperty(QStringLiteral("decoder"))->objectId();
+    const ObjectPtr decoder = a.getObject(decoderId);
+    QVERIFY(decoder);
+    const ObjectPtr functions = a.getObject(decoder->getObjectProperty(QStringLiteral("functions"))->objectId());
+    QVERIFY(functions);
+    auto* items = functions->getObjectVectorProperty(QStringLiteral("items"));
+    QVERIFY(items && items->size() >= 2);
+    std::vector<ObjectPtr> list;
+    items->getObjects(0, items->size() - 1, [&](const std::vector<ObjectPtr>& objects, std::optional<const Error>) { list = objects; });
+    QTRY_COMPARE_WITH_TIMEOUT(int(list.size()), items->size(), timeout);
+    QCOMPARE(list[0]->getPropertyValueInt(QStringLiteral("number"), -1), 0);
+
+    // switching a function shows on the other client
+    const ObjectPtr f0 = b.getObject(list[0]->getPropertyValueString(QStringLiteral("id"), {}));
+    list[0]->setPropertyValue(QStringLiteral("value"), true);
+    QTRY_VERIFY_WITH_TIMEOUT(f0->getPropertyValueBool(QStringLiteral("value"), false), timeout);
+  }
+
+  void inputMonitorAndOutputKeyboard()
+  {
+    DemoServer demo(testOptions());
+    QVERIFY(demo.start(nullptr));
+    Client client(demo.url());
+    QVERIFY(client.waitConnected());
+
+    const ObjectPtr inputs = client.getObject(QStringLiteral("world.inputs"));
+    const auto monitorObject = call<ObjectPtr>(*inputs, QStringLiteral("input_monitor"), Channel::Loconet);
+    QVERIFY(monitorObject && *monitorObject);
+    const auto monitor = std::dynamic_pointer_cast<InputMonitor>(*monitorObject);
+    QVERIFY(monitor);
+    QTRY_VERIFY_WITH_TIMEOUT(monitor->getInputState(1).used, timeout);
+    QCOMPARE(monitor->getInputState(1).value, uint8_t(1));
+
+    // a lamp click simulates the input only while the world simulates
+    QSignalSpy changed(monitor.get(), &InputMonitor::inputStateChanged);
+    monitor->simulateInputChange(1);
+    QVERIFY(client.getObject(QStringLiteral("world")));
+    QCOMPARE(changed.count(), 0);
+    client.world()->setPropertyValue(QStringLiteral("simulation"), true);
+    QTRY_VERIFY_WITH_TIMEOUT(client.state() & DemoWorld::Simulation, timeout);
+    monitor->simulateInputChange(1);
+    QTRY_COMPARE_WITH_TIMEOUT(monitor->getInputState(1).value, uint8_t(2), timeout);
+    // the input is the sensor at the platform's west end
+    const ObjectPtr sensor = client.getObject(QStringLiteral("sensor_1"));
+    QCOMPARE(sensor->getPropertyValue(QStringLiteral("state"), {}).toLongLong(), qint64(1));
+    // and the simulation shows among the statuses
+    QTRY_COMPARE_WITH_TIMEOUT(client.world()->getObjectVectorProperty(QStringLiteral("statuses"))->size(), 3, timeout);
+
+    const ObjectPtr outputs = client.getObject(QStringLiteral("world.outputs"));
+    const auto keyboardObject = call<ObjectPtr>(*outputs, QStringLiteral("output_keyboard"), Channel::Accessory);
+    QVERIFY(keyboardObject && *keyboardObject);
+    const auto keyboard = std::dynamic_pointer_cast<OutputKeyboard>(*keyboardObject);
+    QVERIFY(keyboard);
+    QCOMPARE(keyboard->outputType(), uint8_t(2));
+    QTRY_VERIFY_WITH_TIMEOUT(keyboard->getOutputState(1).used, timeout);
+    const ObjectPtr turnout = client.getObject(QStringLiteral("turnout_1"));
+    callMethod(*keyboard->getMethod(QStringLiteral("set_output_value")), nullptr, 1, Channel::Accessory);
+    QTRY_COMPARE_WITH_TIMEOUT(keyboard->getOutputState(1).value, uint8_t(2), timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(turnout->getPropertyValue(QStringLiteral("position"), {}).toLongLong(), qint64(2), timeout);
   }
 
   void malformedFramesAreSurvived_data()

@@ -171,10 +171,10 @@ bool MirrorServer::keyboardHasValues(uint32_t handle) const
   return value == 1 || value == 2;
 }
 
-void MirrorServer::sendObjectEvent(const Message& event, uint32_t handle)
+void MirrorServer::sendObjectEvent(const Message& event, uint32_t)
 {
-  m_world.countEvent(handle);
-  m_server.send(event);
+  // counted as a receipt for each client it reaches
+  m_server.broadcast(event);
 }
 
 void MirrorServer::pushTileChanged(uint32_t board, int16_t x, int16_t y, uint32_t data, uint32_t objectHandle)

@@ -264,6 +264,16 @@ void TestServer::pushEvent(Message::Command command, const std::function<void(Me
   send(message);
 }
 
+bool TestServer::sendTo(int client, const Message& message)
+{
+  QWebSocket* socket = m_clientIds.key(client, nullptr);
+  if(!socket)
+    return false;
+  socket->sendBinaryMessage(message.toByteArray());
+  socket->flush();
+  return true;
+}
+
 void TestServer::broadcast(const Message& event)
 {
   if(event.bytes().size() < Message::headerSize + 4)

@@ -73,6 +73,11 @@ public:
   //! echoes of property writes go to every client that holds the object.
   void setMultipleClients(bool enabled) { m_multipleClients = enabled; }
   int clientCount() const { return static_cast<int>(m_clients.size()); }
+  //! Ids of the connected clients, and of the one being served (0: none).
+  QList<int> clientIds() const { return m_clientIds.values(); }
+  int currentClient() const { return m_clientIds.value(m_client, 0); }
+  //! Sends to the client with that id; false when it is gone.
+  bool sendTo(int client, const Message& message);
   //! Largest message a client may send (0: Qt's limit); a larger one is
   //! dropped by the socket before it is buffered.
   void setMaxMessageSize(quint64 size) { m_maxMessageSize = size; }
@@ -112,6 +117,8 @@ public:
   //! An event about the object whose handle starts its payload: to the
   //! current client, and to every other client that holds the handle.
   //! TileDataChanged and EventFired count as a receipt for each recipient.
+  //! The same bytes go to all, so an event with an object block in it is
+  //! right only for clients that hold that object as the current one does.
   void broadcast(const Message& event);
   //! Closes the client's socket with a close code.
   void closeClient(int closeCode = 1000);

@@ -120,6 +120,7 @@ DemoServer::DemoServer(const DemoServerOptions& options, QObject* parent)
   : QObject(parent)
   , m_options{options}
   , m_requests{served(m_server, m_world), m_world}
+  , m_mirror{m_server, m_world}
   , m_discovery{options.name}
 {
   m_server.setMultipleClients(true);
@@ -127,7 +128,7 @@ DemoServer::DemoServer(const DemoServerOptions& options, QObject* parent)
   // a server that runs for hours keeps no record of what it received
   m_server.setRecordFrames(false);
   m_discovery.record = false;
-  m_demoWorld = std::make_unique<DemoWorld>(m_server, m_world, m_requests);
+  m_demoWorld = std::make_unique<DemoWorld>(m_server, m_world, m_requests, m_mirror);
   m_demoWorld->setClockInterval(options.clockInterval);
 }
 

@@ -10,6 +10,7 @@
 
 #include "discoveryresponder.hpp"
 #include "testworld.hpp"
+#include "mirrorserver.hpp"
 #include "requestserver.hpp"
 #include "testserver.hpp"
 
@@ -61,6 +62,7 @@ private:
   TestWorld m_world;
   TestServer m_server;
   RequestServer m_requests;
+  MirrorServer m_mirror;
   std::unique_ptr<DemoWorld> m_demoWorld;
   DiscoveryResponder m_discovery;
 };

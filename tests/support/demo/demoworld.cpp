@@ -1,20 +1,14 @@
 #include "demoworld.hpp"
 
-#include "itemevents.hpp"
-#include "objectdescription.hpp"
+#include <QDateTime>
 
-using Item = ItemDescription;
-using Result = RequestServer::Result;
+#include "demoitems.hpp"
+#include "itemevents.hpp"
+
+using namespace DemoItems;
 
 namespace
 {
-const QString worldId = QStringLiteral("world");
-// fixed, so the client finds its saved workspace of the demo world again
-const QString worldUuid = QStringLiteral("5d1e7c2a-3b4f-4e8a-9c61-0d2b7f3a9e14");
-
-constexpr uint32_t unknownObjectCode = 4000020;
-constexpr uint32_t badArgumentCode = 4000021;
-
 struct ModeProperty
 {
   const char* name;
@@ -29,31 +23,56 @@ constexpr ModeProperty modeProperties[] = {
   {"automatic", DemoWorld::Automatic},
 };
 
-Item readOnly(const QString& name, ValueType type, const QVariant& value)
+struct StateMessage
 {
-  return Item::property(name, type, value, PropertyFlags::AccessRead);
+  int64_t bit;
+  uint32_t on;
+  uint32_t off;
+};
+constexpr StateMessage stateMessages[] = {
+  {DemoWorld::Online, LogCode::online, LogCode::offline},
+  {DemoWorld::PowerOn, LogCode::powerOn, LogCode::powerOff},
+  {DemoWorld::Run, LogCode::run, LogCode::stop},
+  {DemoWorld::Edit, LogCode::editOn, LogCode::editOff},
+  {DemoWorld::Simulation, LogCode::simulationOn, LogCode::simulationOff},
+};
+
+QString cellText(const QVariant& value)
+{
+  switch(value.typeId())
+  {
+    case QMetaType::Bool:
+      return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QMetaType::Double:
+      return QString::number(value.toDouble());
+    default:
+      return value.toString();
+  }
+}
 }
 
-Item named(const QString& name)
-{
-  return Item::property(QStringLiteral("name"), ValueType::String, name)
-    .attribute(AttributeName::DisplayName, ValueType::String, QStringLiteral("object:name"));
-}
-}
-
-DemoWorld::DemoWorld(TestServer& server, TestWorld& world, RequestServer& requests, QObject* parent)
+DemoWorld::DemoWorld(TestServer& server, TestWorld& world, RequestServer& requests, MirrorServer& mirror, QObject* parent)
   : QObject(parent)
   , m_server{server}
   , m_world{world}
   , m_requests{requests}
+  , m_mirror{mirror}
 {
   addRoot();
   addWorld();
   addClock();
-  addTrains();
+  addWorldList();
   addLuaScripts();
+  addInterface();
+  addTrains();
+  addBoard();
+  addStatuses();
+  updateTables();
+  log(LogCode::started, QStringLiteral("morvikelund"));
+  log(LogCode::worldLoaded, worldId);
 
-  // A write of a mode property also changes the state bit it stands for.
+  // A write of a mode property also changes the state bit it stands for,
+  // and a new name shows in the lists.
   const TestServer::Handler setProperty = m_server.handler(Message::Command::SetProperty);
   m_server.setHandler(Message::Command::SetProperty,
     [this, setProperty](const TestServer::Frame& frame)
@@ -61,9 +80,101 @@ DemoWorld::DemoWorld(TestServer& server, TestWorld& world, RequestServer& reques
       if(setProperty)
         setProperty(frame);
       syncState();
+      checkEmergencyStops();
+      updateTables();
+    });
+
+  // The log goes to each client from the moment it asks for it.
+  const TestServer::Handler serverLog = m_server.handler(Message::Command::ServerLog);
+  m_server.setHandler(Message::Command::ServerLog,
+    [this, serverLog](const TestServer::Frame& frame)
+    {
+      if(serverLog)
+        serverLog(frame);
+      const auto message = frame.message();
+      const bool on = message->read<uint8_t>() != 0;
+      if(message->failed())
+        return;
+      const int client = m_server.currentClient();
+      if(on && !m_logClients.contains(client))
+      {
+        m_logClients.insert(client);
+        sendLog(client, 0, m_log);
+      }
+      else if(!on)
+        m_logClients.remove(client);
+    });
+
+  // Throttles are the objects a client creates; each drives its own train.
+  m_server.setHandler(Message::Command::CreateObject,
+    [this](const TestServer::Frame& frame)
+    {
+      const QString classId = QString::fromLatin1(frame.message()->read<QByteArray>());
+      if(classId != QLatin1String("throttle.client"))
+      {
+        m_server.replyError(frame, ErrorCode::badArgument, {classId});
+        return;
+      }
+      const uint32_t handle = createThrottle();
+      m_server.reply(frame, [this, handle](Message& m) { m_world.writeObject(m, handle); });
+    });
+
+  // A throttle its client let go of, or whose client left, lets go of its train.
+  const TestServer::Handler releaseObject = m_server.handler(Message::Command::ReleaseObject);
+  m_server.setHandler(Message::Command::ReleaseObject,
+    [this, releaseObject](const TestServer::Frame& frame)
+    {
+      if(releaseObject)
+        releaseObject(frame);
+      dropGoneThrottles();
+    });
+  // Table changes go to the clients that have the table open.
+  const TestServer::Handler getTable = m_server.handler(Message::Command::GetTableModel);
+  m_server.setHandler(Message::Command::GetTableModel,
+    [this, getTable](const TestServer::Frame& frame)
+    {
+      if(getTable)
+        getTable(frame);
+      const uint32_t handle = frame.message()->read<uint32_t>();
+      if(m_mirror.tables.contains(handle))
+        m_tableClients[handle].insert(m_server.currentClient());
+    });
+  const TestServer::Handler releaseTable = m_server.handler(Message::Command::ReleaseTableModel);
+  m_server.setHandler(Message::Command::ReleaseTableModel,
+    [this, releaseTable](const TestServer::Frame& frame)
+    {
+      if(releaseTable)
+        releaseTable(frame);
+      const uint32_t handle = frame.message()->read<uint32_t>();
+      if(auto it = m_tableClients.find(handle); it != m_tableClients.end())
+        it->remove(m_server.currentClient());
+    });
+
+  connect(&m_server, &TestServer::clientDisconnected, this,
+    [this]()
+    {
+      dropGoneThrottles();
+      const QList<int> clients = m_server.clientIds();
+      const auto gone = [&clients](int client) { return !clients.contains(client); };
+      m_logClients.removeIf(gone);
+      for(auto& tableClients : m_tableClients)
+        tableClients.removeIf(gone);
     });
 
   connect(&m_clock, &QTimer::timeout, this, &DemoWorld::tickClock);
+  connect(&m_motion, &QTimer::timeout, this, &DemoWorld::moveTrains);
+}
+
+void DemoWorld::setValue(uint32_t handle, const QString& name, const QVariant& value)
+{
+  m_server.pushChange(handle, name, value);
+}
+
+QVariant DemoWorld::value(uint32_t handle, const QString& name) const
+{
+  const auto* object = m_world.object(handle);
+  const auto* item = object ? object->item(name) : nullptr;
+  return item ? item->value : QVariant();
 }
 
 void DemoWorld::setClockInterval(int ms)
@@ -76,24 +187,22 @@ void DemoWorld::setClockInterval(int ms)
 
 void DemoWorld::tickClock()
 {
-  const auto* clock = m_world.object(clockHandle);
-  if(!clock || clock->item(QStringLiteral("freeze"))->value.toBool())
+  if(value(clockHandle, QStringLiteral("freeze")).toBool())
     return;
-  qint64 hour = clock->item(QStringLiteral("hour"))->value.toLongLong();
-  qint64 minute = clock->item(QStringLiteral("minute"))->value.toLongLong() + 1;
-  if(minute == 60)
+  qint64 hour = value(clockHandle, QStringLiteral("hour")).toLongLong();
+  qint64 minute = value(clockHandle, QStringLiteral("minute")).toLongLong() + 1;
+  if(minute >= 60)
   {
     minute = 0;
     hour = (hour + 1) % 24;
-    m_server.pushChange(clockHandle, QStringLiteral("hour"), hour);
+    setValue(clockHandle, QStringLiteral("hour"), hour);
   }
-  m_server.pushChange(clockHandle, QStringLiteral("minute"), minute);
+  setValue(clockHandle, QStringLiteral("minute"), minute);
 }
 
 int64_t DemoWorld::state() const
 {
-  const auto* world = m_world.object(worldHandle);
-  return world ? world->item(QStringLiteral("state"))->value.toLongLong() : 0;
+  return value(worldHandle, QStringLiteral("state")).toLongLong();
 }
 
 uint32_t DemoWorld::handleOf(const QString& id) const
@@ -130,7 +239,11 @@ void DemoWorld::addRoot()
   // uuid, open it again after it was closed.
   const auto open = [this](const RequestServer::Call&)
   {
-    setProperty(rootHandle, QStringLiteral("world"), worldId);
+    if(value(rootHandle, QStringLiteral("world")).toString().isEmpty())
+    {
+      setValue(rootHandle, QStringLiteral("world"), worldId);
+      log(LogCode::worldLoaded, worldId);
+    }
     return Result::success();
   };
   m_requests.setMethod(rootHandle, QStringLiteral("new_world"), open);
@@ -138,20 +251,23 @@ void DemoWorld::addRoot()
     [open](const RequestServer::Call& call)
     {
       if(!call.complete || call.stringArgument(0) != worldUuid)
-        return Result::error(unknownObjectCode, {call.stringArgument(0)});
+        return Result::error(ErrorCode::unknownObject, {call.stringArgument(0)});
       return open(call);
     });
   m_requests.setMethod(rootHandle, QStringLiteral("close_world"),
     [this](const RequestServer::Call&)
     {
-      setProperty(rootHandle, QStringLiteral("world"), QString());
+      if(!value(rootHandle, QStringLiteral("world")).toString().isEmpty())
+      {
+        setValue(rootHandle, QStringLiteral("world"), QString());
+        log(LogCode::worldClosed, worldId);
+      }
       return Result::success();
     });
 }
 
 void DemoWorld::addWorld()
 {
-  const QString category = QStringLiteral("category:general");
   ObjectDescription world(worldHandle, QStringLiteral("world"),
     {
       readOnly(QStringLiteral("id"), ValueType::String, worldId),
@@ -163,7 +279,10 @@ void DemoWorld::addWorld()
   for(const auto& mode : modeProperties)
     world.add(Item::property(QString::fromLatin1(mode.name), ValueType::Boolean, false)
       .attribute(AttributeName::ObjectEditor, ValueType::Boolean, false));
-  world.add(Item::objectProperty(QStringLiteral("clock"), QStringLiteral("world.clock"), PropertyFlags::AccessRead | PropertyFlags::SubObject));
+  world.add(Item::objectProperty(QStringLiteral("clock"), QStringLiteral("world.clock"), PropertyFlags::AccessRead | PropertyFlags::SubObject)
+    .attribute(AttributeName::ObjectEditor, ValueType::Boolean, false));
+  world.add(Item::objectVectorProperty(QStringLiteral("statuses"), {}, PropertyFlags::AccessRead)
+    .attribute(AttributeName::ObjectEditor, ValueType::Boolean, false));
   for(const char* method : {"online", "offline", "power_on", "power_off", "stop", "run", "save"})
     world.add(Item::method(QString::fromLatin1(method), ValueType::Invalid));
   m_world.add(world);
@@ -185,14 +304,24 @@ void DemoWorld::addWorld()
         return Result::success();
       });
   // everything lives in memory: saving has nothing to do
-  m_requests.setMethod(worldHandle, QStringLiteral("save"), [](const RequestServer::Call&) { return Result::success(); });
+  m_requests.setMethod(worldHandle, QStringLiteral("save"),
+    [this](const RequestServer::Call&)
+    {
+      log(LogCode::saved, worldId);
+      return Result::success();
+    });
 
+  const QList<QPair<QString, QString>> named = {{QStringLiteral("object:id"), QStringLiteral("id")}, {QStringLiteral("object:name"), QStringLiteral("name")}};
   addList(QStringLiteral("interfaces"), QStringLiteral("list.interface"), QString(), QStringLiteral("interface"),
     {QStringLiteral("interface.dccex"), QStringLiteral("interface.ecos"), QStringLiteral("interface.loconet"),
-      QStringLiteral("interface.marklin_can"), QStringLiteral("interface.xpressnet"), QStringLiteral("interface.z21")});
-  addList(QStringLiteral("decoders"), QStringLiteral("list.decoder"), QStringLiteral("decoder"), QStringLiteral("decoder"));
-  addList(QStringLiteral("inputs"), QStringLiteral("list.input"), QStringLiteral("input"), QStringLiteral("input"));
-  addList(QStringLiteral("outputs"), QStringLiteral("list.output"), QStringLiteral("output"), QStringLiteral("output"));
+      QStringLiteral("interface.marklin_can"), QStringLiteral("interface.xpressnet"), QStringLiteral("interface.z21")})
+    .columns = {named[0], named[1], {QStringLiteral("interface:state"), QStringLiteral("state")}, {QStringLiteral("object:class_id"), QStringLiteral("class_id")}};
+  addList(QStringLiteral("decoders"), QStringLiteral("list.decoder"), QStringLiteral("decoder"), QStringLiteral("decoder"))
+    .columns = {named[0], named[1], {QStringLiteral("decoder:address"), QStringLiteral("address")}};
+  addList(QStringLiteral("inputs"), QStringLiteral("list.input"), QStringLiteral("input"), QStringLiteral("input"))
+    .columns = {named[0], named[1], {QStringLiteral("input:address"), QStringLiteral("address")}};
+  addList(QStringLiteral("outputs"), QStringLiteral("list.output"), QStringLiteral("output"), QStringLiteral("output"))
+    .columns = {named[0], named[1], {QStringLiteral("output:address"), QStringLiteral("address")}};
   addList(QStringLiteral("identifications"), QStringLiteral("list.identification"), QStringLiteral("identification"), QStringLiteral("identification"));
   addList(QStringLiteral("boosters"), QStringLiteral("list.booster"), QStringLiteral("booster"), QStringLiteral("booster"));
   addList(QStringLiteral("boards"), QStringLiteral("list.board"), QStringLiteral("board"), QStringLiteral("board"));
@@ -200,7 +329,7 @@ void DemoWorld::addWorld()
   addList(QStringLiteral("trains"), QStringLiteral("list.train"), QStringLiteral("train"), QStringLiteral("train"));
   addList(QStringLiteral("rail_vehicles"), QStringLiteral("rail_vehicle_list"), QString(), QStringLiteral("vehicle"),
     {QStringLiteral("vehicle.rail.locomotive"), QStringLiteral("vehicle.rail.freight_wagon")});
-  addList(QStringLiteral("throttles"), QStringLiteral("list.throttle"), QStringLiteral("throttle"), QStringLiteral("throttle"));
+  addList(QStringLiteral("throttles"), QStringLiteral("list.throttle"), QString(), QStringLiteral("throttle"));
   addList(QStringLiteral("train_routes"), QStringLiteral("list.train_route"), QStringLiteral("train_route"), QStringLiteral("route"));
   addList(QStringLiteral("lua_scripts"), QStringLiteral("lua.script_list"), QStringLiteral("lua.script"), QStringLiteral("script"));
 }
@@ -211,41 +340,95 @@ void DemoWorld::addClock()
     {
       readOnly(QStringLiteral("id"), ValueType::String, QStringLiteral("world.clock")),
       Item::property(QStringLiteral("freeze"), ValueType::Boolean, false),
-      Item::property(QStringLiteral("hour"), ValueType::Integer, 6)
-        .attribute(AttributeName::Min, ValueType::Integer, 0)
-        .attribute(AttributeName::Max, ValueType::Integer, 23),
-      Item::property(QStringLiteral("minute"), ValueType::Integer, 0)
-        .attribute(AttributeName::Min, ValueType::Integer, 0)
-        .attribute(AttributeName::Max, ValueType::Integer, 59),
-      Item::property(QStringLiteral("multiplier"), ValueType::Integer, 60)
-        .attribute(AttributeName::Min, ValueType::Integer, 1)
-        .attribute(AttributeName::Max, ValueType::Integer, 100),
+      ranged(QStringLiteral("hour"), 6, 0, 23),
+      ranged(QStringLiteral("minute"), 0, 0, 59),
+      ranged(QStringLiteral("multiplier"), 60, 1, 100),
     }));
+}
+
+void DemoWorld::addWorldList()
+{
+  const uint32_t handle = newHandle();
+  m_world.add(ObjectDescription(handle, QStringLiteral("world_list"),
+    {
+      readOnly(QStringLiteral("id"), ValueType::String, QStringLiteral("morvikelund.world_list")),
+      Item::method(QStringLiteral("delete"), ValueType::Boolean, {ValueType::String}),
+      Item::method(QStringLiteral("duplicate"), ValueType::Boolean, {ValueType::String, ValueType::String}),
+    }));
+  // the one world of the demo stays
+  for(const char* method : {"delete", "duplicate"})
+    m_requests.setMethod(handle, QString::fromLatin1(method), [](const RequestServer::Call&) { return Result::boolean(false); });
+
+  MirrorServer::Table table;
+  table.handle = handle;
+  table.classId = QStringLiteral("world_list_table_model");
+  table.headers = {QStringLiteral("qtapp.world_list_dialog:name"), QStringLiteral("qtapp.world_list_dialog:uuid")};
+  table.rowCount = 1;
+  table.cells = {{{0, 0}, QString::fromLatin1(worldName)}, {{1, 0}, worldUuid}};
+  m_mirror.tables.insert(handle, table);
+}
+
+void DemoWorld::addStatuses()
+{
+  const uint32_t lua = newHandle();
+  m_world.add(ObjectDescription(lua, QStringLiteral("status.lua"),
+    {
+      readOnly(QStringLiteral("id"), ValueType::String, QStringLiteral("world.lua_status")),
+      readOnly(QStringLiteral("label"), ValueType::String, QStringLiteral("Lua")),
+      readOnly(QStringLiteral("running"), ValueType::Integer, 0),
+      readOnly(QStringLiteral("error"), ValueType::Integer, 0),
+    }));
+  m_luaStatusHandle = lua;
+
+  m_simulationStatusHandle = newHandle();
+  m_world.add(ObjectDescription(m_simulationStatusHandle, QStringLiteral("status.simulation"),
+    {
+      readOnly(QStringLiteral("id"), ValueType::String, QStringLiteral("world.simulation_status")),
+      readOnly(QStringLiteral("label"), ValueType::String, QStringLiteral("Simulation")),
+    }));
+
+  QVariantList statuses = value(worldHandle, QStringLiteral("statuses")).toList();
+  statuses.append(QStringLiteral("world.lua_status"));
+  if(auto* item = m_world.object(worldHandle)->item(QStringLiteral("statuses")))
+    item->value = statuses;
+}
+
+DemoWorld::List& DemoWorld::makeList(const QString& id, const QString& classId, QList<ItemDescription> items)
+{
+  List list;
+  list.handle = newHandle();
+  list.id = id;
+  list.classId = classId;
+  list.columns = {{QStringLiteral("object:id"), QStringLiteral("id")}, {QStringLiteral("object:name"), QStringLiteral("name")}};
+  items.prepend(readOnly(QStringLiteral("id"), ValueType::String, id));
+  m_world.add(ObjectDescription(list.handle, classId, std::move(items)));
+  m_requests.lists.insert(list.handle, {});
+  // the table's handle is the list's, so its events reach whoever holds the list
+  m_mirror.tables.insert(list.handle, MirrorServer::Table{list.handle, classId + QStringLiteral(".table"), {}, 0, {}, true});
+  return m_lists.insert(list.id, list).value();
 }
 
 DemoWorld::List& DemoWorld::addList(const QString& property, const QString& classId, const QString& entryClassId, const QString& entryPrefix, const QStringList& entryClasses)
 {
-  List list;
-  list.handle = newHandle();
-  list.id = worldId + QLatin1Char('.') + property;
-  list.classId = classId;
-  list.entryClassId = entryClassId;
-  list.entryPrefix = entryPrefix;
-  list.entryClasses = entryClasses;
-
-  ObjectDescription object(list.handle, classId, {readOnly(QStringLiteral("id"), ValueType::String, list.id)});
+  QList<ItemDescription> items;
   if(entryClasses.isEmpty())
-    object.add(Item::method(QStringLiteral("create"), ValueType::Object));
+  {
+    if(!entryClassId.isEmpty())
+      items.append(Item::method(QStringLiteral("create"), ValueType::Object));
+  }
   else
   {
     QVariantList classes;
     for(const auto& c : entryClasses)
       classes.append(c);
-    object.add(Item::method(QStringLiteral("create"), ValueType::Object, {ValueType::String})
+    items.append(Item::method(QStringLiteral("create"), ValueType::Object, {ValueType::String})
       .arrayAttribute(AttributeName::ClassList, ValueType::String, classes));
   }
-  object.add(Item::method(QStringLiteral("delete"), ValueType::Invalid, {ValueType::String}));
-  m_world.add(object);
+  items.append(Item::method(QStringLiteral("delete"), ValueType::Invalid, {ValueType::String}));
+  List& list = makeList(worldId + QLatin1Char('.') + property, classId, items);
+  list.entryClassId = entryClassId;
+  list.entryPrefix = entryPrefix;
+  list.entryClasses = entryClasses;
 
   if(auto* world = m_world.object(worldHandle))
     world->add(Item::objectProperty(property, list.id, PropertyFlags::AccessRead | PropertyFlags::SubObject)
@@ -261,20 +444,24 @@ DemoWorld::List& DemoWorld::addList(const QString& property, const QString& clas
       {
         classId = call.stringArgument(0);
         if(!call.complete || !list.entryClasses.contains(classId))
-          return Result::error(badArgumentCode, {classId});
+          return Result::error(ErrorCode::badArgument, {classId});
       }
-      return Result::object(createEntry(list, classId));
+      if(classId.isEmpty())
+        return Result::error(ErrorCode::badArgument);
+      const uint32_t handle = classId == QLatin1String("train") ? addTrain(QString(), {}) : createEntry(list, classId);
+      updateTables();
+      return Result::object(handle);
     });
   m_requests.setMethod(list.handle, QStringLiteral("delete"),
     [this, id](const RequestServer::Call& call)
     {
       const QString entry = call.stringArgument(0);
       if(!call.complete || !deleteEntry(m_lists[id], entry))
-        return Result::error(unknownObjectCode, {entry});
+        return Result::error(ErrorCode::unknownObject, {entry});
+      updateTables();
       return Result::success();
     });
-  m_requests.lists.insert(list.handle, {});
-  return m_lists.insert(list.id, list).value();
+  return list;
 }
 
 uint32_t DemoWorld::addEntry(List& list, const QString& classId, const QString& id, QList<ItemDescription> items)
@@ -287,15 +474,23 @@ uint32_t DemoWorld::addEntry(List& list, const QString& classId, const QString& 
   return handle;
 }
 
-uint32_t DemoWorld::createEntry(List& list, const QString& classId)
+QString DemoWorld::newId(const QString& prefix)
 {
-  // ids of new entries count up per prefix and skip ids already taken
+  // ids count up per prefix and skip ids already taken
   QString id;
   do
-    id = QStringLiteral("%1_%2").arg(list.entryPrefix).arg(++m_created[list.entryPrefix]);
+    id = QStringLiteral("%1_%2").arg(prefix).arg(++m_created[prefix]);
   while(handleOf(id) != 0);
+  return id;
+}
+
+uint32_t DemoWorld::createEntry(List& list, const QString& classId)
+{
+  const QString id = newId(list.entryPrefix);
   const QString name = id.at(0).toUpper() + id.mid(1).replace(QLatin1Char('_'), QLatin1Char(' '));
-  return addEntry(list, classId, id, {named(name)});
+  const uint32_t handle = addEntry(list, classId, id, {named(name)});
+  log(LogCode::created, id);
+  return handle;
 }
 
 bool DemoWorld::deleteEntry(List& list, const QString& id)
@@ -308,24 +503,178 @@ bool DemoWorld::deleteEntry(List& list, const QString& id)
   destroyed.write<uint32_t>(handle);
   m_server.broadcast(destroyed);
   m_world.remove(handle);
+  log(LogCode::deleted, id);
   return true;
 }
 
-void DemoWorld::addTrains()
+void DemoWorld::updateTables()
 {
-  List& trains = m_lists[QStringLiteral("world.trains")];
-  for(const char* name : {"Regional express", "Freight"})
-    addEntry(trains, QStringLiteral("train"), QStringLiteral("train_%1").arg(++m_created[trains.entryPrefix]), {named(QString::fromLatin1(name))});
+  for(const List& list : std::as_const(m_lists))
+  {
+    auto it = m_mirror.tables.find(list.handle);
+    if(it == m_mirror.tables.end())
+      continue;
+    MirrorServer::Table& table = it.value();
+    QStringList headers;
+    for(const auto& column : list.columns)
+      headers.append(column.first);
+    QMap<QPair<uint32_t, uint32_t>, QString> cells;
+    uint32_t row = 0;
+    for(auto handle : list.entries)
+    {
+      const auto* object = m_world.object(handle);
+      if(!object)
+        continue;
+      for(uint32_t column = 0; column < static_cast<uint32_t>(list.columns.size()); ++column)
+      {
+        const QString& property = list.columns[column].second;
+        QString text;
+        if(property == QLatin1String("class_id"))
+          text = object->classId;
+        else if(property == QLatin1String("state") && list.classId == QLatin1String("list.interface"))
+          text = interfaceStateName(value(handle, property).toLongLong());
+        else
+          text = cellText(value(handle, property));
+        cells.insert({column, row}, text);
+      }
+      ++row;
+    }
+    const bool firstTime = table.headers.isEmpty();
+    table.headers = headers;
+    const int32_t rows = static_cast<int32_t>(row);
+    if(firstTime)
+    {
+      table.rowCount = rows;
+      table.cells = cells;
+      continue;
+    }
+    if(rows != table.rowCount)
+    {
+      table.rowCount = rows;
+      Message event(Message::Command::TableModelRowCountChanged, Message::Type::Event, 0);
+      event.write<uint32_t>(table.handle);
+      event.write<int32_t>(rows);
+      sendTableEvent(table.handle, event);
+    }
+    if(cells != table.cells)
+    {
+      table.cells = cells;
+      if(rows > 0 && !headers.isEmpty())
+      {
+        // the lists are small: the whole table again
+        Message event(Message::Command::TableModelUpdateRegion, Message::Type::Event, 0);
+        event.write<uint32_t>(table.handle);
+        event.write<uint32_t>(0);
+        event.write<uint32_t>(static_cast<uint32_t>(headers.size() - 1));
+        event.write<uint32_t>(0);
+        event.write<uint32_t>(row - 1);
+        for(uint32_t r = 0; r < row; ++r)
+          for(uint32_t c = 0; c < static_cast<uint32_t>(headers.size()); ++c)
+            event.write(cells.value({c, r}).toUtf8());
+        sendTableEvent(table.handle, event);
+      }
+    }
+  }
+}
+
+void DemoWorld::sendTableEvent(uint32_t table, const Message& event)
+{
+  auto it = m_tableClients.find(table);
+  if(it == m_tableClients.end())
+    return;
+  it->removeIf([this, &event](int client) { return !m_server.sendTo(client, event); });
+}
+
+void DemoWorld::setStateBits(int64_t bits, bool on)
+{
+  const int64_t current = state();
+  const int64_t next = on ? (current | bits) : (current & ~bits);
+  if(next == current)
+    return;
+  setValue(worldHandle, QStringLiteral("state"), static_cast<qint64>(next));
+  stateChanged(current);
+}
+
+void DemoWorld::syncState()
+{
+  const auto* world = m_world.object(worldHandle);
+  if(!world)
+    return;
+  const int64_t current = state();
+  int64_t next = current;
+  for(const auto& mode : modeProperties)
+  {
+    const auto* item = world->item(QString::fromLatin1(mode.name));
+    next = item && item->value.toBool() ? (next | mode.bit) : (next & ~mode.bit);
+  }
+  if(next == current)
+    return;
+  setValue(worldHandle, QStringLiteral("state"), static_cast<qint64>(next));
+  stateChanged(current);
+}
+
+void DemoWorld::stateChanged(int64_t before)
+{
+  const int64_t now = state();
+  for(const auto& message : stateMessages)
+    if((before & message.bit) != (now & message.bit))
+      log((now & message.bit) ? message.on : message.off, worldId);
+
+  // the interface follows the world online and offline
+  if((before ^ now) & Online)
+  {
+    const qint64 interfaceState = (now & Online) ? InterfaceState::online : InterfaceState::offline;
+    for(const QString& id : {QStringLiteral("loconet_1"), QStringLiteral("loconet_1.status")})
+      if(const uint32_t handle = handleOf(id))
+        setValue(handle, QStringLiteral("state"), interfaceState);
+    updateTables();
+  }
+  // the simulation indicator shows while the world simulates
+  if((before ^ now) & Simulation)
+  {
+    QVariantList statuses = value(worldHandle, QStringLiteral("statuses")).toList();
+    const QString id = QStringLiteral("world.simulation_status");
+    statuses.removeAll(id);
+    if(now & Simulation)
+      statuses.append(id);
+    setValue(worldHandle, QStringLiteral("statuses"), statuses);
+  }
+}
+
+void DemoWorld::log(uint32_t code, const QString& objectId, const QStringList& arguments)
+{
+  const MirrorServer::LogEntry entry{QDateTime::currentMSecsSinceEpoch() * 1000, objectId, code, arguments};
+  m_log.append(entry);
+  int32_t dropCount = 0;
+  while(m_log.size() > logLimit)
+  {
+    m_log.removeFirst();
+    ++dropCount;
+  }
+  const QSet<int> clients = m_logClients;
+  for(int client : clients)
+    sendLog(client, dropCount, {entry});
+}
+
+void DemoWorld::sendLog(int client, int32_t dropCount, const QList<MirrorServer::LogEntry>& entries)
+{
+  Message message(Message::Command::ServerLog, Message::Type::Event, 0);
+  message.write<int32_t>(dropCount);
+  message.write<int32_t>(static_cast<int32_t>(entries.size()));
+  for(const auto& entry : entries)
+    MirrorServer::writeLogEntry(message, entry);
+  if(!m_server.sendTo(client, message))
+    m_logClients.remove(client);
 }
 
 void DemoWorld::addLuaScripts()
 {
-  List& scripts = m_lists[QStringLiteral("world.lua_scripts")];
+  List& scripts = list(QStringLiteral("lua_scripts"));
   const QString code = QStringLiteral(
     "-- The demo server keeps this script as text; it runs no Lua.\n"
     "local greeting = \"Good morning\"\n"
     "print(greeting)\n");
-  const uint32_t handle = addEntry(scripts, QStringLiteral("lua.script"), QStringLiteral("script_%1").arg(++m_created[scripts.entryPrefix]),
+  const uint32_t handle = addEntry(scripts, QStringLiteral("lua.script"), newId(scripts.entryPrefix),
     {
       named(QStringLiteral("Good morning")),
       Item::property(QStringLiteral("disabled"), ValueType::Boolean, false),
@@ -340,38 +689,15 @@ void DemoWorld::addLuaScripts()
       [this, handle, start](const RequestServer::Call&)
       {
         if(!m_world.object(handle))
-          return Result::error(unknownObjectCode);
-        m_server.pushChange(handle, QStringLiteral("state"), start ? 1 : 0);
+          return Result::error(ErrorCode::unknownObject);
+        if((value(handle, QStringLiteral("state")).toLongLong() == 1) == start)
+          return Result::success();
+        setValue(handle, QStringLiteral("state"), start ? 1 : 0);
         ItemEvents::pushAttribute(m_server, handle, QStringLiteral("start"), AttributeName::Enabled, ValueType::Boolean, !start);
         ItemEvents::pushAttribute(m_server, handle, QStringLiteral("stop"), AttributeName::Enabled, ValueType::Boolean, start);
+        const qint64 running = value(m_luaStatusHandle, QStringLiteral("running")).toLongLong() + (start ? 1 : -1);
+        setValue(m_luaStatusHandle, QStringLiteral("running"), std::max<qint64>(running, 0));
+        log(start ? LogCode::scriptStarted : LogCode::scriptStopped, value(handle, QStringLiteral("id")).toString());
         return Result::success();
       });
-}
-
-void DemoWorld::setStateBits(int64_t bits, bool on)
-{
-  const int64_t current = state();
-  const int64_t next = on ? (current | bits) : (current & ~bits);
-  if(next != current)
-    m_server.pushChange(worldHandle, QStringLiteral("state"), static_cast<qint64>(next));
-}
-
-void DemoWorld::syncState()
-{
-  const auto* world = m_world.object(worldHandle);
-  if(!world)
-    return;
-  int64_t next = state();
-  for(const auto& mode : modeProperties)
-  {
-    const auto* item = world->item(QString::fromLatin1(mode.name));
-    next = item && item->value.toBool() ? (next | mode.bit) : (next & ~mode.bit);
-  }
-  if(next != state())
-    m_server.pushChange(worldHandle, QStringLiteral("state"), static_cast<qint64>(next));
-}
-
-void DemoWorld::setProperty(uint32_t handle, const QString& name, const QVariant& value)
-{
-  m_server.pushChange(handle, name, value);
 }

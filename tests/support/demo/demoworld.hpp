@@ -3,20 +3,26 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
 #include <cstdint>
+#include <optional>
 
 #include "testworld.hpp"
+#include "mirrorserver.hpp"
 #include "requestserver.hpp"
 #include "testserver.hpp"
 
 // The world of the demo server: a root object naming the world; the world
-// with its name, uuid, state bits, mode properties, clock and lists; and the
-// objects in the lists. It describes the objects into the served TestWorld
-// and gives them their behaviour through the TestServer and RequestServer
-// handlers, so the demo server and the tests run on one server.
+// with its name, uuid, state bits, mode properties, clock, statuses and
+// lists; a board with track, turnouts, signals, sensors and a block holding
+// a train; trains with vehicles, a decoder and its functions; an interface
+// with an input monitor and an output keyboard; a Lua script and the server
+// log. It describes the objects into the served TestWorld and gives them
+// their behaviour through the handlers of the TestServer, RequestServer and
+// MirrorServer, so the demo server and the tests run on one server.
 class DemoWorld : public QObject
 {
   Q_OBJECT
@@ -39,21 +45,31 @@ public:
   static constexpr uint32_t worldHandle = 2;
   static constexpr uint32_t clockHandle = 3;
   static constexpr const char* worldName = "Morvikelund demo layout";
+  //! Entries the server log keeps; older ones are dropped.
+  static constexpr int logLimit = 200;
 
   //! Fills the world and installs the behaviour; server must serve world.
-  DemoWorld(TestServer& server, TestWorld& world, RequestServer& requests, QObject* parent = nullptr);
+  DemoWorld(TestServer& server, TestWorld& world, RequestServer& requests, MirrorServer& mirror, QObject* parent = nullptr);
 
   //! Wall-clock milliseconds per model minute; 0 stops the model clock
   //! (the tests drive it through tickClock()).
   void setClockInterval(int ms);
   //! Advances the model clock by one minute unless it is frozen.
   void tickClock();
+  //! Milliseconds between two speed steps of a train running up to its
+  //! throttle's speed; 0 makes trains take their new speed at once.
+  void setMotionInterval(int ms) { m_motionInterval = ms; }
 
   int64_t state() const;
   //! The handle of the object with that id, 0 when there is none.
   uint32_t handleOf(const QString& id) const;
   //! The ids of a list's entries, in order.
   QStringList listEntries(const QString& listId) const;
+  //! Appends to the server log and sends the entry to every client that
+  //! follows the log. The client shows an entry by the translation of its
+  //! code, filling in the arguments.
+  void log(uint32_t code, const QString& objectId, const QStringList& arguments = {});
+  const QList<MirrorServer::LogEntry>& logEntries() const { return m_log; }
 
 private:
   struct List
@@ -67,29 +83,99 @@ private:
     QString entryPrefix;
     QStringList entryClasses;
     QList<uint32_t> entries;
+    //! Table columns: header key and the property shown (or "class_id").
+    QList<QPair<QString, QString>> columns;
+  };
+
+  struct Throttle
+  {
+    uint32_t handle = 0;
+    int client = 0;
+    QString name;
+    QString train;
   };
 
   uint32_t newHandle() { return m_requests.nextHandle++; }
+  void setValue(uint32_t handle, const QString& name, const QVariant& value);
+  QVariant value(uint32_t handle, const QString& name) const;
+
+  // world, lists, clock, statuses, log (demoworld.cpp)
   void addRoot();
   void addWorld();
   void addClock();
+  void addWorldList();
+  void addStatuses();
+  //! A list object with its table; its entries come with addEntry.
+  List& makeList(const QString& id, const QString& classId, QList<ItemDescription> items = {});
+  //! A list of the world, under the world's property of that name, with
+  //! "create" and "delete".
   List& addList(const QString& property, const QString& classId, const QString& entryClassId, const QString& entryPrefix, const QStringList& entryClasses = {});
+  List& list(const QString& property) { return m_lists[QStringLiteral("world.") + property]; }
   //! Adds an object to a list and returns its handle.
   uint32_t addEntry(List& list, const QString& classId, const QString& id, QList<ItemDescription> items);
   uint32_t createEntry(List& list, const QString& classId);
   bool deleteEntry(List& list, const QString& id);
-  void addTrains();
-  void addLuaScripts();
-
+  QString newId(const QString& prefix);
+  //! Brings each list's table in line with its entries and sends what changed.
+  void updateTables();
+  //! Sends a table event to every client that has the table open.
+  void sendTableEvent(uint32_t table, const Message& event);
   void setStateBits(int64_t bits, bool on);
   //! Puts the mode properties (edit, mute, ...) into the state bits.
   void syncState();
-  void setProperty(uint32_t handle, const QString& name, const QVariant& value);
+  void stateChanged(int64_t before);
+  void sendLog(int client, int32_t dropCount, const QList<MirrorServer::LogEntry>& entries);
+  void addLuaScripts();
+
+  // the board (demoboard.cpp)
+  void addBoard();
+  uint32_t addTile(int16_t x, int16_t y, uint16_t tileId, uint8_t rotate, uint8_t width = 1, uint8_t height = 1, uint32_t object = 0);
+  uint32_t tileObject(uint16_t tileId, const QString& classId);
+  //! The tile whose area covers the cell, or null.
+  MirrorServer::Tile* tileAt(int16_t x, int16_t y, int skip = -1);
+  bool areaFree(int16_t x, int16_t y, int width, int height, int skip = -1);
+  //! Sends a tile change to every client that holds the board, each with
+  //! the tile object's block as that client needs it.
+  void pushTile(int16_t x, int16_t y, uint32_t data, uint32_t object);
+  void addTrainToBlock(uint32_t block, const QString& train, int direction);
+
+  // trains and throttles (demotrains.cpp)
+  void addTrains();
+  uint32_t addTrain(const QString& name, const QStringList& vehicles);
+  uint32_t addDecoder(const QString& name, qint64 address, const QList<QPair<QString, int>>& functions);
+  //! Stops the trains whose emergency stop was switched on.
+  void checkEmergencyStops();
+  uint32_t createThrottle();
+  void releaseThrottle(Throttle& throttle, bool stop);
+  void setTrainSpeed(const QString& train, double speed, bool immediate);
+  void moveTrains();
+  void dropGoneThrottles();
+
+  // the interface and its monitors (demohardware.cpp)
+  void addInterface();
+  void setInput(uint32_t address, uint8_t value);
 
   TestServer& m_server;
   TestWorld& m_world;
   RequestServer& m_requests;
+  MirrorServer& m_mirror;
   QMap<QString, List> m_lists;
   QMap<QString, int> m_created;
   QTimer m_clock;
+  QTimer m_motion;
+  int m_motionInterval = 100;
+
+  uint32_t m_boardHandle = 0;
+  uint32_t m_inputMonitorHandle = 0;
+  uint32_t m_outputKeyboardHandle = 0;
+  uint32_t m_luaStatusHandle = 0;
+  uint32_t m_simulationStatusHandle = 0;
+  //! Sensor tile objects by the input address that drives them.
+  QMap<uint32_t, uint32_t> m_inputSensors;
+  QMap<uint32_t, Throttle> m_throttles;
+
+  QList<MirrorServer::LogEntry> m_log;
+  QSet<int> m_logClients;
+  //! The clients that opened each table, by its handle.
+  QMap<uint32_t, QSet<int>> m_tableClients;
 };

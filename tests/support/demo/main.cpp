@@ -4,7 +4,7 @@
 
 #include "demoserver.hpp"
 
-// morvikelund-demo-server [--listen HOST:PORT] [--allow-remote] [--name NAME]
+// morvikelund-demo-server [--listen HOST:PORT] [--allow-remote] [--name NAME] [--clock-interval MS]
 int main(int argc, char* argv[])
 {
   QCoreApplication app(argc, argv);
@@ -27,6 +27,8 @@ int main(int argc, char* argv[])
     err << "morvikelund-demo-server: " << error << Qt::endl;
     return 1;
   }
+  if(!options->address.isLoopback())
+    err << "morvikelund-demo-server: other machines can reach this server, and it accepts any login" << Qt::endl;
   out << "morvikelund-demo-server: serving the demo world on " << server.url().toString() << Qt::endl;
   return app.exec();
 }

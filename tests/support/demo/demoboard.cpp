@@ -1,0 +1,499 @@
+#include "demoworld.hpp"
+
+#include <QSet>
+
+#include "demoitems.hpp"
+
+using namespace DemoItems;
+
+namespace
+{
+// Tile ids as the board data carries them.
+namespace Tile
+{
+constexpr uint16_t straight = 1;
+constexpr uint16_t curve45 = 2;
+constexpr uint16_t turnoutLeft45 = 6;
+constexpr uint16_t turnoutRight45 = 7;
+constexpr uint16_t signal3Aspect = 13;
+constexpr uint16_t bufferStop = 14;
+constexpr uint16_t sensor = 15;
+constexpr uint16_t block = 16;
+constexpr uint16_t label = 31;
+}
+
+// Rotations in steps of 45 degrees; a horizontal track runs from W (2) to E.
+constexpr uint8_t towardsEast = 2;
+constexpr uint8_t towardsWest = 6;
+
+struct TileKind
+{
+  const char* classId;
+  uint16_t id;
+  uint8_t rotates;
+  const char* menu;
+  //! The server models it as an object.
+  bool object;
+};
+
+// The palette, in the order the board editor shows it; kinds with the same
+// menu next to each other share a button.
+constexpr TileKind tileKinds[] = {
+  {"board_tile.rail.straight", 1, 0x0F, "track", false},
+  {"board_tile.rail.curve_45", 2, 0xFF, "track", false},
+  {"board_tile.rail.curve_90", 3, 0xFF, "track", false},
+  {"board_tile.rail.cross_45", 4, 0x0F, "cross", false},
+  {"board_tile.rail.cross_90", 5, 0x03, "cross", false},
+  {"board_tile.rail.bridge_45_left", 21, 0x0F, "cross", false},
+  {"board_tile.rail.bridge_45_right", 22, 0x0F, "cross", false},
+  {"board_tile.rail.bridge_90", 23, 0x03, "cross", false},
+  {"board_tile.rail.turnout_left_45", 6, 0xFF, "turnout", true},
+  {"board_tile.rail.turnout_right_45", 7, 0xFF, "turnout", true},
+  {"board_tile.rail.turnout_left_90", 17, 0xFF, "turnout", true},
+  {"board_tile.rail.turnout_right_90", 18, 0xFF, "turnout", true},
+  {"board_tile.rail.turnout_left_curved", 19, 0xFF, "turnout", true},
+  {"board_tile.rail.turnout_right_curved", 20, 0xFF, "turnout", true},
+  {"board_tile.rail.turnout_wye", 8, 0xFF, "turnout", true},
+  {"board_tile.rail.turnout_3way", 9, 0xFF, "turnout", true},
+  {"board_tile.rail.turnout_singleslip", 10, 0xFF, "turnout", true},
+  {"board_tile.rail.turnout_doubleslip", 11, 0xFF, "turnout", true},
+  {"board_tile.rail.signal_2_aspect", 12, 0xFF, "signal", true},
+  {"board_tile.rail.signal_3_aspect", 13, 0xFF, "signal", true},
+  {"board_tile.rail.buffer_stop", 14, 0xFF, "end", false},
+  {"board_tile.rail.link", 28, 0xFF, "end", false},
+  {"board_tile.rail.tunnel", 24, 0xFF, "end", false},
+  {"board_tile.rail.one_way", 25, 0xFF, "end", false},
+  {"board_tile.rail.sensor", 15, 0x0F, "detect", true},
+  {"board_tile.rail.block", 16, 0x05, "detect", true},
+  {"board_tile.rail.direction_control", 26, 0x0F, "control", true},
+  {"board_tile.rail.decoupler", 29, 0x0F, "control", true},
+  {"board_tile.rail.nx_button", 30, 0x0F, "control", true},
+  {"board_tile.misc.push_button", 27, 0x01, "misc", true},
+  {"board_tile.misc.switch", 32, 0x01, "misc", true},
+  {"board_tile.misc.label", 31, 0x01, "misc", true},
+};
+
+const TileKind* kindOf(uint16_t id)
+{
+  for(const auto& kind : tileKinds)
+    if(kind.id == id)
+      return &kind;
+  return nullptr;
+}
+
+const TileKind* kindOf(const QString& classId)
+{
+  for(const auto& kind : tileKinds)
+    if(classId == QLatin1String(kind.classId))
+      return &kind;
+  return nullptr;
+}
+
+// the positions a turnout of the kind can take
+QVariantList turnoutPositions(uint16_t id)
+{
+  switch(id)
+  {
+    case 6:
+    case 17:
+    case 19:
+      return enumValues({1, 2}); // straight, left
+    case 7:
+    case 18:
+    case 20:
+      return enumValues({1, 3}); // straight, right
+    case 8:
+      return enumValues({2, 3});
+    case 9:
+      return enumValues({1, 2, 3});
+    case 10:
+      return enumValues({1, 4, 5}); // straight, crossed, diverged
+    default:
+      return enumValues({4, 5, 6, 7});
+  }
+}
+
+uint32_t tileData(uint16_t id, uint8_t rotate, uint8_t width, uint8_t height, bool object)
+{
+  return (object ? 1u : 0u) | (uint32_t(rotate & 7) << 1) | (uint32_t(id & 0x0FFF) << 4) | (uint32_t((width - 1) & 15) << 16) |
+    (uint32_t((height - 1) & 15) << 20);
+}
+
+uint16_t idOf(uint32_t data)
+{
+  return static_cast<uint16_t>((data >> 4) & 0x0FFF);
+}
+
+int widthOf(uint32_t data)
+{
+  return static_cast<int>((data >> 16) & 15) + 1;
+}
+
+int heightOf(uint32_t data)
+{
+  return static_cast<int>((data >> 20) & 15) + 1;
+}
+
+//! The Integer or Enum argument i of a call, or nothing.
+std::optional<qint64> integerArgument(const RequestServer::Call& call, int i)
+{
+  if(!call.complete || i >= call.arguments.size())
+    return std::nullopt;
+  const auto& [type, value] = call.arguments[i];
+  if(type != ValueType::Integer && type != ValueType::Enum)
+    return std::nullopt;
+  return value.toLongLong();
+}
+}
+
+void DemoWorld::addBoard()
+{
+  m_world.tileInfo.clear();
+  for(const auto& kind : tileKinds)
+    m_world.tileInfo.append({QString::fromLatin1(kind.classId), kind.id, kind.rotates, {QString::fromLatin1(kind.menu)}});
+
+  List& boards = list(QStringLiteral("boards"));
+  m_boardHandle = addEntry(boards, QStringLiteral("board"), newId(QStringLiteral("board")),
+    {
+      named(QStringLiteral("Station")),
+      Item::method(QStringLiteral("add_tile"), ValueType::Boolean, {ValueType::Integer, ValueType::Integer, ValueType::Enum, ValueType::String, ValueType::Boolean}),
+      Item::method(QStringLiteral("delete_tile"), ValueType::Boolean, {ValueType::Integer, ValueType::Integer}),
+      Item::method(QStringLiteral("resize_tile"), ValueType::Boolean, {ValueType::Integer, ValueType::Integer, ValueType::Integer, ValueType::Integer}),
+      Item::method(QStringLiteral("move_tile"), ValueType::Boolean, {ValueType::Integer, ValueType::Integer, ValueType::Integer, ValueType::Integer, ValueType::Enum, ValueType::Boolean}),
+    });
+  m_mirror.tiles.insert(m_boardHandle, {});
+
+  // A station on a main line: a signal and a turnout at each end, a siding
+  // beside the platform, sensors at the platform's ends.
+  const uint32_t signalWest = tileObject(Tile::signal3Aspect, QStringLiteral("board_tile.rail.signal_3_aspect"));
+  const uint32_t signalEast = tileObject(Tile::signal3Aspect, QStringLiteral("board_tile.rail.signal_3_aspect"));
+  const uint32_t turnoutWest = tileObject(Tile::turnoutLeft45, QStringLiteral("board_tile.rail.turnout_left_45"));
+  const uint32_t turnoutEast = tileObject(Tile::turnoutRight45, QStringLiteral("board_tile.rail.turnout_right_45"));
+  const uint32_t sensorWest = tileObject(Tile::sensor, QStringLiteral("board_tile.rail.sensor"));
+  const uint32_t sensorEast = tileObject(Tile::sensor, QStringLiteral("board_tile.rail.sensor"));
+  const uint32_t platform = tileObject(Tile::block, QStringLiteral("board_tile.rail.block"));
+  const uint32_t siding = tileObject(Tile::block, QStringLiteral("board_tile.rail.block"));
+  const uint32_t label = tileObject(Tile::label, QStringLiteral("board_tile.misc.label"));
+  m_world.object(platform)->item(QStringLiteral("name"))->value = QStringLiteral("Platform 1");
+  m_world.object(siding)->item(QStringLiteral("name"))->value = QStringLiteral("Siding");
+  m_world.object(label)->item(QStringLiteral("text"))->value = QStringLiteral("Morvikelund station");
+  m_world.object(signalWest)->item(QStringLiteral("aspect"))->value = qint64(2); // proceed
+  m_inputSensors.insert(1, sensorWest);
+  m_inputSensors.insert(2, sensorEast);
+
+  addTile(0, 1, Tile::label, 0, 6, 1, label);
+  addTile(0, 4, Tile::bufferStop, towardsWest);
+  addTile(1, 4, Tile::straight, towardsEast);
+  addTile(2, 4, Tile::signal3Aspect, towardsEast, 1, 1, signalWest);
+  addTile(3, 4, Tile::turnoutLeft45, towardsEast, 1, 1, turnoutWest);
+  addTile(4, 4, Tile::sensor, towardsEast, 1, 1, sensorWest);
+  addTile(5, 4, Tile::block, towardsEast, 3, 1, platform);
+  addTile(8, 4, Tile::sensor, towardsEast, 1, 1, sensorEast);
+  addTile(9, 4, Tile::signal3Aspect, towardsWest, 1, 1, signalEast);
+  addTile(10, 4, Tile::straight, towardsEast);
+  addTile(11, 4, Tile::turnoutRight45, towardsWest, 1, 1, turnoutEast);
+  addTile(12, 4, Tile::straight, towardsEast);
+  addTile(13, 4, Tile::bufferStop, towardsEast);
+  addTile(4, 3, Tile::curve45, 6);
+  addTile(5, 3, Tile::block, towardsEast, 3, 1, siding);
+  addTile(8, 3, Tile::straight, towardsEast);
+  addTile(9, 3, Tile::straight, towardsEast);
+  addTile(10, 3, Tile::curve45, 7);
+
+  addTrainToBlock(platform, QStringLiteral("train_1"), 2);
+  addTrainToBlock(siding, QStringLiteral("train_2"), 1);
+
+  // editing the board
+  m_requests.setMethod(m_boardHandle, QStringLiteral("add_tile"),
+    [this](const RequestServer::Call& call)
+    {
+      const auto x = integerArgument(call, 0);
+      const auto y = integerArgument(call, 1);
+      const auto rotate = integerArgument(call, 2);
+      const TileKind* kind = kindOf(call.stringArgument(3));
+      const bool replace = call.arguments.value(4).second.toBool();
+      if(!x || !y || !rotate || !kind || *rotate < 0 || *rotate > 7 || !(kind->rotates & (1 << *rotate)) || *x < -32768 || *x > 32767 || *y < -32768 || *y > 32767)
+        return Result::error(ErrorCode::badArgument);
+      const int16_t cx = static_cast<int16_t>(*x);
+      const int16_t cy = static_cast<int16_t>(*y);
+      // a block takes three cells along its rotation
+      const uint8_t width = kind->id == Tile::block && *rotate == towardsEast ? 3 : 1;
+      const uint8_t height = kind->id == Tile::block && *rotate == 0 ? 3 : 1;
+      QList<MirrorServer::Tile>& tiles = m_mirror.tiles[m_boardHandle];
+      if(!areaFree(cx, cy, width, height))
+      {
+        if(!replace)
+          return Result::boolean(false);
+        // replacing clears every tile in the way
+        for(int i = static_cast<int>(tiles.size()) - 1; i >= 0; --i)
+        {
+          const auto& t = tiles[i];
+          if(t.x < cx + width && cx < t.x + widthOf(t.data) && t.y < cy + height && cy < t.y + heightOf(t.data))
+          {
+            const auto gone = tiles.takeAt(i);
+            pushTile(gone.x, gone.y, 0, 0);
+          }
+        }
+      }
+      const uint32_t object = kind->object ? tileObject(kind->id, QString::fromLatin1(kind->classId)) : 0;
+      addTile(cx, cy, kind->id, static_cast<uint8_t>(*rotate), width, height, object);
+      const auto& tile = tiles.last();
+      pushTile(tile.x, tile.y, tile.data, tile.objectHandle);
+      return Result::boolean(true);
+    });
+  m_requests.setMethod(m_boardHandle, QStringLiteral("delete_tile"),
+    [this](const RequestServer::Call& call)
+    {
+      const auto x = integerArgument(call, 0);
+      const auto y = integerArgument(call, 1);
+      MirrorServer::Tile* tile = x && y ? tileAt(static_cast<int16_t>(*x), static_cast<int16_t>(*y)) : nullptr;
+      if(!tile)
+        return Result::boolean(false);
+      const MirrorServer::Tile gone = *tile;
+      m_mirror.tiles[m_boardHandle].removeIf([&gone](const MirrorServer::Tile& t) { return t.x == gone.x && t.y == gone.y; });
+      pushTile(gone.x, gone.y, 0, 0);
+      return Result::boolean(true);
+    });
+  m_requests.setMethod(m_boardHandle, QStringLiteral("resize_tile"),
+    [this](const RequestServer::Call& call)
+    {
+      const auto x = integerArgument(call, 0);
+      const auto y = integerArgument(call, 1);
+      const auto width = integerArgument(call, 2);
+      const auto height = integerArgument(call, 3);
+      MirrorServer::Tile* tile = x && y ? tileAt(static_cast<int16_t>(*x), static_cast<int16_t>(*y)) : nullptr;
+      if(!tile || !width || !height || *width < 1 || *width > 16 || *height < 1 || *height > 16)
+        return Result::boolean(false);
+      // only blocks, labels and buttons have a size of their own
+      const uint16_t id = idOf(tile->data);
+      if(id != Tile::block && id != Tile::label && id != 27 && id != 32)
+        return Result::boolean(false);
+      const int index = static_cast<int>(tile - m_mirror.tiles[m_boardHandle].data());
+      if(!areaFree(tile->x, tile->y, static_cast<int>(*width), static_cast<int>(*height), index))
+        return Result::boolean(false);
+      tile->data = (tile->data & 0xFF00FFFFu) | (uint32_t(*width - 1) << 16) | (uint32_t(*height - 1) << 20);
+      pushTile(tile->x, tile->y, tile->data, tile->objectHandle);
+      return Result::boolean(true);
+    });
+  m_requests.setMethod(m_boardHandle, QStringLiteral("move_tile"),
+    [this](const RequestServer::Call& call)
+    {
+      const auto fromX = integerArgument(call, 0);
+      const auto fromY = integerArgument(call, 1);
+      const auto toX = integerArgument(call, 2);
+      const auto toY = integerArgument(call, 3);
+      const auto rotate = integerArgument(call, 4);
+      MirrorServer::Tile* tile = fromX && fromY ? tileAt(static_cast<int16_t>(*fromX), static_cast<int16_t>(*fromY)) : nullptr;
+      if(!tile || !toX || !toY || !rotate || *rotate < 0 || *rotate > 7 || *toX < -32768 || *toX > 32767 || *toY < -32768 || *toY > 32767)
+        return Result::boolean(false);
+      const TileKind* kind = kindOf(idOf(tile->data));
+      if(kind && !(kind->rotates & (1 << *rotate)))
+        return Result::boolean(false);
+      const int index = static_cast<int>(tile - m_mirror.tiles[m_boardHandle].data());
+      const int16_t x = static_cast<int16_t>(*toX);
+      const int16_t y = static_cast<int16_t>(*toY);
+      if(!areaFree(x, y, widthOf(tile->data), heightOf(tile->data), index))
+        return Result::boolean(false);
+      const int16_t oldX = tile->x;
+      const int16_t oldY = tile->y;
+      tile->x = x;
+      tile->y = y;
+      tile->data = (tile->data & ~0x0Eu) | (uint32_t(*rotate) << 1);
+      const MirrorServer::Tile moved = *tile;
+      pushTile(oldX, oldY, 0, 0);
+      pushTile(moved.x, moved.y, moved.data, moved.objectHandle);
+      return Result::boolean(true);
+    });
+}
+
+uint32_t DemoWorld::addTile(int16_t x, int16_t y, uint16_t tileId, uint8_t rotate, uint8_t width, uint8_t height, uint32_t object)
+{
+  m_mirror.tiles[m_boardHandle].append({x, y, tileData(tileId, rotate, width, height, object != 0), object});
+  return object;
+}
+
+uint32_t DemoWorld::tileObject(uint16_t tileId, const QString& classId)
+{
+  QString prefix = classId.section(QLatin1Char('.'), -1);
+  if(prefix.startsWith(QLatin1String("turnout")))
+    prefix = QStringLiteral("turnout");
+  else if(prefix.startsWith(QLatin1String("signal")))
+    prefix = QStringLiteral("signal");
+  const QString id = newId(prefix);
+  const QString name = id.at(0).toUpper() + id.mid(1).replace(QLatin1Char('_'), QLatin1Char(' '));
+  const uint32_t handle = newHandle();
+  ObjectDescription object(handle, classId, {readOnly(QStringLiteral("id"), ValueType::String, id), named(name)});
+
+  // an operating method that sets one enum property to one of its values
+  const auto operated = [this, handle, &object](const QString& property, const QString& enumName, qint64 initial, const QString& method, const QVariantList& values)
+  {
+    object.add(Item::enumProperty(property, enumName, initial, PropertyFlags::AccessRead));
+    object.add(Item::method(method, ValueType::Invalid, {ValueType::Integer}).arrayAttribute(AttributeName::Values, ValueType::Enum, values));
+    m_requests.setMethod(handle, method,
+      [this, handle, property, values](const RequestServer::Call& call)
+      {
+        const auto value = integerArgument(call, 0);
+        if(!value || !values.contains(QVariant(*value)) || !m_world.object(handle))
+          return Result::error(ErrorCode::badArgument);
+        setValue(handle, property, *value);
+        return Result::success();
+      });
+  };
+
+  const TileKind* kind = kindOf(tileId);
+  const QString group = kind ? QString::fromLatin1(kind->menu) : QString();
+  if(group == QLatin1String("turnout"))
+    operated(QStringLiteral("position"), QStringLiteral("turnout_position"), turnoutPositions(tileId).first().toLongLong(), QStringLiteral("set_position"), turnoutPositions(tileId));
+  else if(group == QLatin1String("signal"))
+    operated(QStringLiteral("aspect"), QStringLiteral("signal_aspect"), 1, QStringLiteral("set_aspect"), tileId == 12 ? enumValues({1, 2}) : enumValues({1, 2, 3}));
+  else if(tileId == Tile::sensor)
+    object.add(Item::enumProperty(QStringLiteral("state"), QStringLiteral("sensor_state"), 2, PropertyFlags::AccessRead));
+  else if(tileId == 26)
+    operated(QStringLiteral("state"), QStringLiteral("direction_control_state"), 3, QStringLiteral("set_state"), enumValues({0, 1, 2, 3}));
+  else if(tileId == 29)
+    operated(QStringLiteral("state"), QStringLiteral("decoupler_state"), 1, QStringLiteral("set_state"), enumValues({1, 2}));
+  else if(tileId == 30)
+    object.add(Item::property(QStringLiteral("enabled"), ValueType::Boolean, true, PropertyFlags::AccessRead));
+  else if(tileId == Tile::block)
+  {
+    object.add(Item::enumProperty(QStringLiteral("state"), QStringLiteral("block_state"), 2, PropertyFlags::AccessRead));
+    ItemDescription sensors = Item::vectorProperty(QStringLiteral("sensor_states"), ValueType::Enum, enumValues({2, 2}), PropertyFlags::AccessRead);
+    sensors.enumOrSetName = QStringLiteral("sensor_state");
+    object.add(sensors);
+    object.add(Item::property(QStringLiteral("powered"), ValueType::Boolean, true, PropertyFlags::AccessRead));
+    object.add(Item::objectVectorProperty(QStringLiteral("trains"), {}, PropertyFlags::AccessRead));
+    object.add(Item::method(QStringLiteral("assign_train"), ValueType::Invalid, {ValueType::String}));
+    object.add(Item::method(QStringLiteral("remove_train"), ValueType::Invalid, {ValueType::Object}));
+    m_requests.setMethod(handle, QStringLiteral("assign_train"),
+      [this, handle](const RequestServer::Call& call)
+      {
+        const QString train = call.stringArgument(0);
+        if(!call.complete || !m_world.object(handle) || m_world.findById(train) == nullptr || m_world.findById(train)->classId != QLatin1String("train"))
+          return Result::error(ErrorCode::badArgument, {train});
+        addTrainToBlock(handle, train, 0);
+        return Result::success();
+      });
+    m_requests.setMethod(handle, QStringLiteral("remove_train"),
+      [this, handle](const RequestServer::Call& call)
+      {
+        const auto* status = call.complete && !call.arguments.isEmpty() ? m_world.object(static_cast<uint32_t>(call.arguments[0].second.toLongLong())) : nullptr;
+        QVariantList trains = value(handle, QStringLiteral("trains")).toList();
+        if(!status || !trains.contains(status->id()))
+          return Result::error(ErrorCode::badArgument);
+        trains.removeAll(status->id());
+        setValue(handle, QStringLiteral("trains"), trains);
+        if(trains.isEmpty())
+          setValue(handle, QStringLiteral("state"), qint64(2));
+        return Result::success();
+      });
+  }
+  else if(tileId == Tile::label)
+  {
+    object.add(Item::property(QStringLiteral("text"), ValueType::String, QString()));
+    object.add(Item::enumProperty(QStringLiteral("text_align"), QStringLiteral("text_align"), 33)); // centre left
+  }
+  else if(tileId == 27)
+    object.add(Item::property(QStringLiteral("text"), ValueType::String, QStringLiteral("Push")));
+  else if(tileId == 32)
+  {
+    object.add(Item::property(QStringLiteral("value"), ValueType::Boolean, false, PropertyFlags::AccessRead));
+    object.add(Item::property(QStringLiteral("text"), ValueType::String, QStringLiteral("Lights")));
+    object.add(Item::method(QStringLiteral("set_value"), ValueType::Invalid, {ValueType::Boolean}));
+    m_requests.setMethod(handle, QStringLiteral("set_value"),
+      [this, handle](const RequestServer::Call& call)
+      {
+        if(!call.complete || call.arguments.isEmpty() || call.arguments[0].first != ValueType::Boolean)
+          return Result::error(ErrorCode::badArgument);
+        setValue(handle, QStringLiteral("value"), call.arguments[0].second.toBool());
+        return Result::success();
+      });
+  }
+  m_world.add(object);
+  return handle;
+}
+
+MirrorServer::Tile* DemoWorld::tileAt(int16_t x, int16_t y, int skip)
+{
+  auto& tiles = m_mirror.tiles[m_boardHandle];
+  for(int i = 0; i < tiles.size(); ++i)
+  {
+    auto& t = tiles[i];
+    // in int, so a tile at the edge of the coordinates does not wrap
+    if(i != skip && t.x <= x && x < t.x + widthOf(t.data) && t.y <= y && y < t.y + heightOf(t.data))
+      return &t;
+  }
+  return nullptr;
+}
+
+bool DemoWorld::areaFree(int16_t x, int16_t y, int width, int height, int skip)
+{
+  if(x + width - 1 > 32767 || y + height - 1 > 32767)
+    return false;
+  const auto& tiles = m_mirror.tiles[m_boardHandle];
+  for(int i = 0; i < tiles.size(); ++i)
+  {
+    const auto& t = tiles[i];
+    if(i != skip && t.x < x + width && x < t.x + widthOf(t.data) && t.y < y + height && y < t.y + heightOf(t.data))
+      return false;
+  }
+  return true;
+}
+
+void DemoWorld::pushTile(int16_t x, int16_t y, uint32_t data, uint32_t object)
+{
+  for(int client : m_server.clientIds())
+  {
+    if(!m_world.clientHolds(client, m_boardHandle))
+      continue;
+    m_world.selectClient(client);
+    Message message(Message::Command::TileDataChanged, Message::Type::Event, 0);
+    message.write<uint32_t>(m_boardHandle);
+    message.write<uint16_t>(static_cast<uint16_t>(x));
+    message.write<uint16_t>(static_cast<uint16_t>(y));
+    message.write<uint32_t>(data);
+    if(data & 1)
+      m_world.writeObject(message, object);
+    m_world.countEvent(m_boardHandle);
+    m_server.sendTo(client, message);
+  }
+  m_world.selectClient(m_server.currentClient());
+}
+
+void DemoWorld::addTrainToBlock(uint32_t block, const QString& train, int direction)
+{
+  // a train stands in one block at a time
+  for(const auto& tile : std::as_const(m_mirror.tiles[m_boardHandle]))
+  {
+    if(idOf(tile.data) != Tile::block || tile.objectHandle == 0)
+      continue;
+    QVariantList trains = value(tile.objectHandle, QStringLiteral("trains")).toList();
+    bool changed = false;
+    for(int i = static_cast<int>(trains.size()) - 1; i >= 0; --i)
+      if(value(handleOf(trains[i].toString()), QStringLiteral("train")).toString() == train)
+      {
+        trains.removeAt(i);
+        changed = true;
+      }
+    if(changed)
+    {
+      setValue(tile.objectHandle, QStringLiteral("trains"), trains);
+      if(trains.isEmpty())
+        setValue(tile.objectHandle, QStringLiteral("state"), qint64(2));
+    }
+  }
+
+  const uint32_t status = newHandle();
+  const QString id = newId(QStringLiteral("train_status"));
+  ItemDescription directionItem = Item::enumProperty(QStringLiteral("direction"), QStringLiteral("block_train_direction"), direction, PropertyFlags::AccessRead);
+  m_world.add(ObjectDescription(status, QStringLiteral("train_block_status"),
+    {
+      readOnly(QStringLiteral("id"), ValueType::String, id),
+      directionItem,
+      readOnly(QStringLiteral("identification"), ValueType::String, QString()),
+      Item::objectProperty(QStringLiteral("train"), train, PropertyFlags::AccessRead),
+    }));
+  QVariantList trains = value(block, QStringLiteral("trains")).toList();
+  trains.append(id);
+  setValue(block, QStringLiteral("trains"), trains);
+  setValue(block, QStringLiteral("state"), qint64(1));
+}
