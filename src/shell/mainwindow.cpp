@@ -13,6 +13,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "foundation/locale.hpp"
 #include "foundation/settingsdialog.hpp"
@@ -24,8 +25,11 @@
 #include "protocol/callmethod.hpp"
 #include "protocol/connection.hpp"
 #include "protocol/error.hpp"
+#include "shell/about.hpp"
+#include "shell/clock.hpp"
 #include "shell/connectdialog.hpp"
 #include "shell/fullversion.hpp"
+#include "shell/help.hpp"
 #include "shell/mdiarea.hpp"
 #include "shell/serverlogwidget.hpp"
 
@@ -134,6 +138,8 @@ MainWindow::~MainWindow()
   }
   dropWorldBindings();
   disconnectSubWindows();
+  if(m_clockWindow)
+    disconnect(m_clockWindow, nullptr, this, nullptr);
   if(instance == this)
     instance = nullptr;
 }
@@ -189,7 +195,6 @@ void MainWindow::buildMenus()
   m_actionClock = newAction(menu, "view_clock", trKey("world:clock"), "clock");
   m_actionClock->setCheckable(true);
   connect(m_actionClock, &QAction::triggered, this, &MainWindow::viewClockWindow);
-  markUnavailable(m_actionClock);
   m_actionServerLog = newAction(menu, "server_log", trDialog("qtapp.mainmenu:server_log"));
   m_actionServerLog->setCheckable(true);
   m_actionServerLog->setShortcut(Qt::Key_F12);
@@ -292,7 +297,8 @@ void MainWindow::buildMenus()
   m_actionTrains = newAction(m_menuObjects, "trains", trDialog("world:trains"), "train");
   markUnavailable(m_actionTrains);
   addObjectAction(m_menuObjects, "routes", trDialog("world:routes"), "route", QStringLiteral("world.train_routes"));
-  m_actionLuaScript = addObjectAction(m_menuObjects, "lua_scripts", trDialog("world:lua_scripts"), "lua", QStringLiteral("world.lua_scripts"));
+  m_actionLuaScript = newAction(m_menuObjects, "lua_scripts", trDialog("world:lua_scripts"), "lua");
+  connect(m_actionLuaScript, &QAction::triggered, this, &MainWindow::showLuaScriptsList);
 
   // Tools
   menu = newMenu(menuBar(), "menu_tools", trKey("qtapp.mainmenu:tools"));
@@ -323,7 +329,8 @@ void MainWindow::buildMenus()
       confirmRootMethod(QStringLiteral("qtapp.mainmenu:shutdown_server"), QStringLiteral("qtapp.mainmenu:shutdown_server_question"),
         QStringLiteral("shutdown"));
     });
-  markUnavailable(newAction(m_menuServer, "about_server", trKey("qtapp.mainmenu:about_server")));
+  QAction* aboutServer = newAction(m_menuServer, "about_server", trKey("qtapp.mainmenu:about_server"));
+  connect(aboutServer, &QAction::triggered, this, [this]() { About::showServerAbout(this, m_connection); });
   m_menuProgramming = newMenu(menu, "menu_programming", trKey("qtapp.mainmenu:programming"));
   markUnavailable(newAction(m_menuProgramming, "lncv_programmer", trDialog("lncv_programmer:lncv_programmer")));
 
@@ -331,8 +338,9 @@ void MainWindow::buildMenus()
   menu = newMenu(menuBar(), "menu_help", trKey("qtapp.mainmenu:help"));
   QAction* help = newAction(menu, "help", trKey("qtapp.mainmenu:help"), "help");
   help->setShortcut(QKeySequence::HelpContents);
-  markUnavailable(help);
-  markUnavailable(newAction(menu, "community_forum", trKey("qtapp.mainmenu:community_forum")));
+  connect(help, &QAction::triggered, this, [this]() { Help::openManual(m_connection); });
+  QAction* forum = newAction(menu, "community_forum", trKey("qtapp.mainmenu:community_forum"));
+  connect(forum, &QAction::triggered, this, &Help::openForum);
   submenu = newMenu(menu, "menu_wizards", trKey("qtapp.mainmenu:wizards"));
   markUnavailable(newAction(submenu, "introduction_wizard", trKey("wizard.introduction:title")));
   m_actionAddInterfaceWizard = newAction(submenu, "add_interface_wizard", trKey("wizard.add_interface.welcome:title"));
@@ -340,7 +348,6 @@ void MainWindow::buildMenus()
   markUnavailable(newAction(menu, "diagnostic_report", trDialog("qtapp.mainmenu:diagnostic_report")));
   QAction* about = newAction(menu, "about", trDialog("qtapp.mainmenu:about"));
   connect(about, &QAction::triggered, this, &MainWindow::showAbout);
-  markUnavailable(about);
 }
 
 void MainWindow::buildToolBar()
@@ -497,9 +504,39 @@ void MainWindow::toggleFullScreen()
   }
 }
 
-void MainWindow::viewClockWindow(bool /*value*/)
+void MainWindow::viewClockWindow(bool value)
 {
-  // the clock window hooks in here
+  if(value && !m_clockWindow)
+  {
+    auto* window = new QMdiSubWindow();
+    m_clockWindow = window;
+    window->setWidget(new Clock(m_clock, window));
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowFlags(window->windowFlags() & ~Qt::WindowMaximizeButtonHint);
+    connect(window, &QObject::destroyed, this,
+      [this]()
+      {
+        m_clockWindow = nullptr;
+        m_actionClock->setChecked(false);
+      });
+    m_mdiArea->addSubWindow(window);
+    window->show();
+  }
+  else if(!value && m_clockWindow)
+  {
+    // The closed window is deleted only later: it is forgotten now, so that
+    // a new one can open meanwhile and the old one's end touches neither.
+    QMdiSubWindow* window = std::exchange(m_clockWindow, nullptr);
+    disconnect(window, &QObject::destroyed, this, nullptr);
+    window->close();
+  }
+
+  m_actionClock->setChecked(m_clockWindow != nullptr);
+}
+
+void MainWindow::showLuaScriptsList()
+{
+  showObject(QStringLiteral("world.lua_scripts"), SubWindowType::Object);
 }
 
 void MainWindow::toggleServerLog()
@@ -533,7 +570,7 @@ void MainWindow::deleteServerLog()
 
 void MainWindow::showAbout()
 {
-  // the about box hooks in here
+  QMessageBox::about(this, tr("About Morvikelund"), About::clientText());
 }
 
 void MainWindow::connectionStateChanged()

@@ -65,6 +65,10 @@ public:
   bool newWorldRequested() const { return m_newWorldRequested; }
 
   void updateWindowTitle();
+  //! Opens the list of the world's Lua scripts, or activates the open one.
+  void showLuaScriptsList();
+  //! The clock window, null while closed.
+  QMdiSubWindow* clockWindow() const { return m_clockWindow; }
 
   //! The world switch: runs when the connection reports another world or
   //! none, after a connection was taken over and when it was lost.

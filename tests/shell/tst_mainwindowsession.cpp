@@ -133,10 +133,10 @@ QStringList writes(const TestServer& server)
 }
 
 // Which entries are disabled whatever the state, until their windows exist.
-const QStringList unavailable{"load_world", "import_world", "export_world", "view_clock", "world_properties", "interfaces",
-  "decoders", "inputs", "outputs", "identifications", "boosters", "boards", "zones", "clock", "trains", "routes", "lua_scripts",
-  "server_settings", "about_server", "lncv_programmer", "help", "community_forum", "introduction_wizard", "add_interface_wizard",
-  "diagnostic_report", "about"};
+const QStringList unavailable{"load_world", "import_world", "export_world", "world_properties", "interfaces",
+  "decoders", "inputs", "outputs", "identifications", "boosters", "boards", "zones", "clock", "trains", "routes",
+  "server_settings", "lncv_programmer", "introduction_wizard", "add_interface_wizard",
+  "diagnostic_report"};
 
 //! The enabling rules by the two facts, for every entry whose window exists.
 void checkEnabling(const MainWindow& window, bool connected, bool world)
@@ -166,8 +166,10 @@ void checkEnabling(const MainWindow& window, bool connected, bool world)
 
   for(const QString& name : unavailable)
     QVERIFY2(!action(window, name.toLatin1().constData())->isEnabled(), qPrintable(name));
-  for(const char* name : {"quit", "fullscreen", "view_toolbar", "settings"})
+  for(const char* name : {"quit", "fullscreen", "view_toolbar", "settings", "help", "community_forum", "about"})
     QVERIFY2(action(window, name)->isEnabled(), name);
+  QCOMPARE(action(window, "view_clock")->isEnabled(), world);
+  QCOMPARE(action(window, "lua_scripts")->isEnabled(), world);
 
   QCOMPARE(window.mdiArea()->isEnabled(), connected);
   QStringList buttons;

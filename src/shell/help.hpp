@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+#include <functional>
+#include <memory>
+
+class Connection;
+
+// Where the manual and the forum are, and how their addresses reach the
+// desktop's web browser.
+namespace Help
+{
+//! Hands a URL to the desktop; returns whether the desktop took it.
+using UrlOpener = std::function<bool(const QUrl&)>;
+
+//! Replaces QDesktopServices::openUrl (tests catch the URLs here); an empty
+//! function puts it back.
+void setUrlOpener(UrlOpener opener);
+//! Opens the URL in the browser; whether it could be shown is not checked.
+void openUrl(const QUrl& url);
+
+//! The first two characters of the language setting, read anew each time.
+QString manualLanguage();
+//! The manual: served by the connected server, else the local manual in the
+//! language or in English, else the online manual.
+QUrl manualUrl(const std::shared_ptr<Connection>& connection);
+QUrl onlineManualUrl(const QString& language);
+QUrl forumUrl();
+QUrl websiteUrl();
+
+void openManual(const std::shared_ptr<Connection>& connection);
+void openForum();
+}
