@@ -3,6 +3,7 @@
 #include <QStringView>
 #include <array>
 
+#include "editors/iomapwidget.hpp"
 #include "editors/itemseditwidget.hpp"
 #include "editors/luascripteditwidget.hpp"
 #include "editors/objecteditwidget.hpp"
@@ -15,6 +16,7 @@
 #include "editors/propertypairoutputaction.hpp"
 #include "editors/propertyspinbox.hpp"
 #include "editors/propertyvaluelabel.hpp"
+#include "editors/routewidget.hpp"
 #include "mirror/inputmonitor.hpp"
 #include "mirror/object.hpp"
 #include "mirror/objectproperty.hpp"
@@ -177,10 +179,12 @@ QWidget* createWidgetIfCustom(const std::shared_ptr<Object>& object, QWidget* pa
   {
     case WidgetKind::LuaScriptEditWidget:
       return new LuaScriptEditWidget(object, parent);
+    case WidgetKind::IOMapWidget:
+      return new IOMapWidget(object, parent);
     case WidgetKind::ItemsEditWidget:
       return new ItemsEditWidget(object, parent);
-    // The list views and the I/O map editor are built here as they join the
-    // program; until then such objects get the generic editor.
+    // The list views are built here as they join the program; until then
+    // such objects get the generic editor.
     default:
       return nullptr;
   }
@@ -192,8 +196,10 @@ QWidget* createWidget(const std::shared_ptr<Object>& object, QWidget* parent)
     return widget;
   switch(objectWidgetKind(*object))
   {
-    // InputMonitorWidget, OutputKeyboardWidget, TileWidget and RouteWidget
-    // are built here once they exist.
+    case WidgetKind::RouteWidget:
+      return new RouteWidget(object, parent);
+    // InputMonitorWidget, OutputKeyboardWidget and TileWidget are built here
+    // once they exist.
     default:
       return new ObjectEditWidget(object, parent);
   }
