@@ -151,6 +151,27 @@ QByteArray string(const QByteArray& text)
 {
   return u32(static_cast<uint32_t>(text.size())) + text;
 }
+
+QByteArray i64(int64_t value)
+{
+  return QByteArray(reinterpret_cast<const char*>(&value), 8);
+}
+
+QByteArray f64(double value)
+{
+  return QByteArray(reinterpret_cast<const char*>(&value), 8);
+}
+
+//! A CallMethod request payload: handle, name, result type, the arguments as given.
+QByteArray methodCall(uint32_t handle, const QByteArray& name, uint8_t resultType, uint8_t count, const QByteArray& arguments)
+{
+  return u32(handle) + string(name) + QByteArray(1, char(resultType)) + QByteArray(1, char(count)) + arguments;
+}
+
+QByteArray integerArgument(int64_t value)
+{
+  return QByteArray(1, 3) + i64(value);
+}
 }
 
 class TestDemoServer : public QObject
@@ -690,6 +711,73 @@ private Q_SLOTS:
     QTRY_COMPARE_WITH_TIMEOUT(turnout->getPropertyValue(QStringLiteral("position"), {}).toLongLong(), qint64(2), timeout);
   }
 
+  void methodsRefuseBadArguments()
+  {
+    DemoServer demo(testOptions());
+    QVERIFY(demo.start(nullptr));
+    QWebSocket raw;
+    QSignalSpy replies(&raw, &QWebSocket::binaryMessageReceived);
+    raw.open(demo.url());
+    QTRY_COMPARE_WITH_TIMEOUT(raw.state(), QAbstractSocket::ConnectedState, timeout);
+
+    // calls with arguments of the wrong kind, out of range or missing, to
+    // every object of the demo
+    const QByteArray block = QByteArray(1, 5) + string("board_tile.rail.block");
+    const QList<QPair<QByteArray, QByteArray>> calls = {
+      {"add_tile", QByteArray(1, 5) + integerArgument(40000) + integerArgument(-40000) + QByteArray(1, 2) + i64(9) + block + QByteArray(1, 1) + QByteArray(1, 1)},
+      {"add_tile", QByteArray(1, 5) + integerArgument(32767) + integerArgument(32767) + QByteArray(1, 2) + i64(2) + block + QByteArray(1, 1) + QByteArray(1, 1)},
+      {"move_tile", QByteArray(1, 6) + integerArgument(5) + integerArgument(4) + integerArgument(32767) + integerArgument(32767) + QByteArray(1, 2) + i64(2) + QByteArray(1, 1) + QByteArray(1, 0)},
+      {"move_tile", QByteArray(1, 6) + integerArgument(5) + integerArgument(4) + integerArgument(-32768) + integerArgument(0) + QByteArray(1, 2) + i64(-1) + QByteArray(1, 1) + QByteArray(1, 0)},
+      {"resize_tile", QByteArray(1, 4) + integerArgument(5) + integerArgument(4) + integerArgument(0) + integerArgument(17)},
+      {"resize_tile", QByteArray(1, 4) + integerArgument(5) + integerArgument(4) + integerArgument(16) + integerArgument(16)},
+      {"delete_tile", QByteArray(1, 1) + QByteArray(1, 5) + u32(0)},
+      {"set_position", QByteArray(1, 1) + integerArgument(99)},
+      {"set_aspect", QByteArray(1, 1) + QByteArray(1, 5) + u32(3) + "abc"},
+      {"assign_train", QByteArray(1, 1) + QByteArray(1, 5) + string("world")},
+      {"remove_train", QByteArray(1, 1) + QByteArray(1, 6) + u32(0xFFFFFFFF)},
+      {"acquire", QByteArray(1, 2) + QByteArray(1, 6) + u32(DemoWorld::worldHandle) + QByteArray(1, 1) + QByteArray(1, 1)},
+      {"set_speed", QByteArray(1, 3) + QByteArray(1, 4) + f64(std::nan("")) + QByteArray(1, 2) + i64(1) + QByteArray(1, 1) + QByteArray(1, 0)},
+      {"set_speed", QByteArray(1, 3) + QByteArray(1, 4) + f64(1e300) + QByteArray(1, 2) + i64(7) + QByteArray(1, 1) + QByteArray(1, 0)},
+      {"set_direction", QByteArray(1, 1) + QByteArray(1, 2) + i64(255)},
+      {"simulate_input_change", QByteArray(1, 1) + integerArgument(-1)},
+      {"set_output_value", QByteArray(1, 2) + integerArgument(1) + integerArgument(3)},
+      {"input_monitor", QByteArray(1, 1) + QByteArray(1, 2) + i64(9)},
+      {"create", QByteArray(1, 1) + QByteArray(1, 5) + string("../../etc")},
+      {"delete", QByteArray(1, 1) + QByteArray(1, 5) + string("world")},
+      {"add", QByteArray(1, 1) + QByteArray(1, 6) + u32(DemoWorld::rootHandle)},
+      {"load_world", QByteArray(1, 1) + QByteArray(1, 5) + string("")},
+    };
+    QList<uint32_t> handles = {DemoWorld::rootHandle, DemoWorld::worldHandle, DemoWorld::clockHandle};
+    for(uint32_t handle = 1000; handle < 1250; ++handle)
+      handles.append(handle);
+    for(auto handle : handles)
+      for(const auto& [name, arguments] : calls)
+      {
+        QByteArray payload = methodCall(handle, name, 1, 0, {});
+        payload.chop(1);
+        raw.sendBinaryMessage(frame(25, 0x40, payload + arguments));
+      }
+
+    // a request with an argument the method does not take is refused
+    raw.sendBinaryMessage(frame(25, 0x40, methodCall(DemoWorld::worldHandle, "run", 0, 1, integerArgument(1)), {}, probeRequestId));
+    QTRY_VERIFY_WITH_TIMEOUT(!replies.isEmpty() && uint8_t(replies.last().first().toByteArray()[2]) == probeRequestId, timeout);
+    QCOMPARE(uint8_t(replies.last().first().toByteArray()[1]), uint8_t(0xA0));
+
+    // nothing changed that a well-formed call would have changed
+    Client client(demo.url());
+    QVERIFY(client.waitConnected());
+    QCOMPARE(client.state(), 0);
+    QCOMPARE(demo.demoWorld().listEntries(QStringLiteral("world.trains")).size(), 2);
+    const auto board = std::dynamic_pointer_cast<Board>(client.getObject(QStringLiteral("board_1")));
+    QVERIFY(board);
+    QSignalSpy loaded(board.get(), &Board::tileDataChanged);
+    board->getTileData();
+    QVERIFY(loaded.wait(timeout));
+    QCOMPARE(board->getTileId({5, 4}), TileId::RailBlock);
+    QCOMPARE(board->tileData().at({5, 4}).width(), uint8_t(3));
+    QVERIFY(!client.getObject(QStringLiteral("train_1"))->getPropertyValueBool(QStringLiteral("has_throttle"), true));
+  }
+
   void malformedFramesAreSurvived_data()
   {
     QTest::addColumn<QByteArray>("bytes");
@@ -727,6 +815,19 @@ private Q_SLOTS:
     QTest::newRow("error flag from the client") << frame(16, 0xE0, u32(2));
     QTest::newRow("unknown command") << frame(200, request, QByteArray(16, '\xff'));
     QTest::newRow("Discover over the socket") << frame(255, request, {});
+    QTest::newRow("GetTileData truncated") << frame(37, request, "\x01");
+    QTest::newRow("GetTileData of no board") << frame(37, request, u32(77777));
+    QTest::newRow("input snapshot truncated") << frame(30, request, "\x01\x02");
+    QTest::newRow("output snapshot of no keyboard") << frame(33, request, u32(2));
+    QTest::newRow("GetTableModel truncated") << frame(19, request, "\x03");
+    QTest::newRow("GetTableModel of no list") << frame(19, request, u32(DemoWorld::clockHandle));
+    QTest::newRow("region of the whole u32 range") << frame(23, event, u32(1003) + u32(0) + u32(0xFFFFFFFF) + u32(0) + u32(0xFFFFFFFF));
+    QTest::newRow("region truncated") << frame(23, event, u32(1003) + u32(0));
+    QTest::newRow("ReleaseTableModel of no table") << frame(20, event, u32(99999));
+    QTest::newRow("ServerLog truncated") << frame(5, event, {});
+    QTest::newRow("CreateObject of another class") << frame(11, request, string("world"));
+    QTest::newRow("goto without arguments") << frame(48, request, string("train_1.goto") + QByteArray(1, 1) + QByteArray(1, 0));
+    QTest::newRow("goto to a turnout") << frame(48, request, string("train_1.goto") + QByteArray(1, 1) + QByteArray(1, 2) + QByteArray(1, 5) + string("turnout_1") + QByteArray(1, 2) + i64(1));
   }
 
   void malformedFramesAreSurvived()

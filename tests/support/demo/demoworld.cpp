@@ -105,6 +105,34 @@ DemoWorld::DemoWorld(TestServer& server, TestWorld& world, RequestServer& reques
         m_logClients.remove(client);
     });
 
+  // A call must bring the arguments the method declares; an Integer and an
+  // Enum stand for each other, since a client may widen an enum first.
+  const TestServer::Handler callMethod = m_server.handler(Message::Command::CallMethod);
+  m_server.setHandler(Message::Command::CallMethod,
+    [this, callMethod](const TestServer::Frame& frame)
+    {
+      const RequestServer::Call call = RequestServer::decode(frame);
+      const auto* object = m_world.object(call.handle);
+      const auto* method = object ? object->item(call.name) : nullptr;
+      bool fits = call.complete && method && method->itemType == static_cast<uint8_t>(InterfaceItemType::Method) &&
+        method->argumentTypes.size() == call.arguments.size();
+      for(qsizetype i = 0; fits && i < call.arguments.size(); ++i)
+      {
+        const ValueType sent = call.arguments[i].first;
+        const ValueType declared = method->argumentTypes[i];
+        const auto numeric = [](ValueType t) { return t == ValueType::Integer || t == ValueType::Enum; };
+        fits = sent == declared || (numeric(sent) && numeric(declared));
+      }
+      if(!fits)
+      {
+        if(call.isRequest())
+          m_server.replyError(frame, ErrorCode::badArgument, {call.name});
+        return;
+      }
+      if(callMethod)
+        callMethod(frame);
+    });
+
   // Throttles are the objects a client creates; each drives its own train.
   m_server.setHandler(Message::Command::CreateObject,
     [this](const TestServer::Frame& frame)
