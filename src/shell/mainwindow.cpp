@@ -30,8 +30,11 @@
 #include "shell/connectdialog.hpp"
 #include "shell/fullversion.hpp"
 #include "shell/help.hpp"
+#include "shell/mainwindowstatusbar.hpp"
 #include "shell/mdiarea.hpp"
 #include "shell/serverlogwidget.hpp"
+#include "shell/worldfiles.hpp"
+#include "shell/worldlistdialog.hpp"
 
 MainWindow* MainWindow::instance = nullptr;
 
@@ -97,7 +100,7 @@ MainWindow::MainWindow(QWidget* parent)
   , m_baseTitle{QStringLiteral("Morvikelund v") + fullVersionText()}
   , m_splitter{new QSplitter(Qt::Vertical, this)}
   , m_mdiArea{new MdiArea(m_splitter)}
-  , m_statusBar{new QStatusBar(this)}
+  , m_statusBar{new MainWindowStatusBar(*this)}
   , m_toolbar{new QToolBar(this)}
 {
   instance = this;
@@ -162,7 +165,6 @@ void MainWindow::buildMenus()
   m_actionLoadWorld = newAction(menu, "load_world", trDialog("qtapp.mainmenu:load_world"), "world_load");
   m_actionLoadWorld->setShortcut(QKeySequence::Open);
   connect(m_actionLoadWorld, &QAction::triggered, this, &MainWindow::loadWorld);
-  markUnavailable(m_actionLoadWorld);
   m_actionSaveWorld = newAction(menu, "save_world", trKey("qtapp.mainmenu:save_world"), "world_save");
   m_actionSaveWorld->setShortcut(QKeySequence::Save);
   connect(m_actionSaveWorld, &QAction::triggered, this, [this]() { callWorldMethod(QStringLiteral("save")); });
@@ -175,9 +177,9 @@ void MainWindow::buildMenus()
     });
   menu->addSeparator();
   m_actionImportWorld = newAction(menu, "import_world", trDialog("qtapp.mainmenu:import_world"), "world_import");
-  markUnavailable(m_actionImportWorld);
+  connect(m_actionImportWorld, &QAction::triggered, this, [this]() { WorldFiles::importWorld(*this); });
   m_actionExportWorld = newAction(menu, "export_world", trDialog("qtapp.mainmenu:export_world"), "world_export");
-  markUnavailable(m_actionExportWorld);
+  connect(m_actionExportWorld, &QAction::triggered, this, [this]() { WorldFiles::exportWorld(*this); });
   menu->addSeparator();
   QAction* quit = newAction(menu, "quit", trKey("qtapp.mainmenu:quit"));
   quit->setShortcut(QKeySequence::Quit);
@@ -480,7 +482,23 @@ void MainWindow::disconnectFromServer()
 
 void MainWindow::loadWorld()
 {
-  // the world list dialog hooks in here
+  if(!m_connection)
+    return;
+  delete m_worldListDialog;
+  auto* dialog = new WorldListDialog(m_connection, this);
+  m_worldListDialog = dialog;
+  connect(dialog, &QDialog::finished, this,
+    [this, dialog](int result)
+    {
+      if(result == QDialog::Accepted && m_connection && m_connection->rootObject() && !dialog->uuid().isEmpty())
+        if(Method* method = m_connection->rootObject()->getMethod(QStringLiteral("load_world")))
+          method->call(dialog->uuid());
+      if(m_worldListDialog == dialog)
+        m_worldListDialog = nullptr;
+      dialog->deleteLater();
+    });
+  dialog->setModal(true);
+  dialog->show();
 }
 
 void MainWindow::toggleFullScreen()
@@ -592,6 +610,8 @@ void MainWindow::connectionStateChanged()
     m_newWorldRequestId = -1;
     QTimer::singleShot(0, qApp, [keep = std::move(m_connection)]() {});
     m_connection.reset();
+    if(m_worldListDialog)
+      m_worldListDialog->reject();
     deleteServerLog();
     worldChanged();
   }
@@ -763,7 +783,7 @@ void MainWindow::worldChanged()
     restoreWorldWorkspace();
   }
 
-  // the status bar follows the world here once it exists
+  m_statusBar->worldChanged();
   updateWindowTitle();
 
   // the new-world wizard opens here once it exists; until then the flag is

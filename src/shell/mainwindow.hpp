@@ -12,6 +12,7 @@
 #include "shell/subwindowtype.hpp"
 
 class Connection;
+class MainWindowStatusBar;
 class MdiArea;
 class QMdiSubWindow;
 class QMenu;
@@ -21,6 +22,7 @@ class QToolBar;
 class QToolButton;
 class ServerLogWidget;
 class SubWindow;
+class WorldListDialog;
 
 //! Bits of the world's "state" property.
 enum class WorldState : int64_t
@@ -138,7 +140,9 @@ private:
   const QString m_baseTitle;
   QSplitter* m_splitter;
   MdiArea* m_mdiArea;
-  QStatusBar* m_statusBar;
+  MainWindowStatusBar* m_statusBar;
+  //! The open world list; deleted with the window.
+  WorldListDialog* m_worldListDialog = nullptr;
   ServerLogWidget* m_serverLog = nullptr;
   QMdiSubWindow* m_clockWindow = nullptr;
   QMdiSubWindow* m_trainsWindow = nullptr;

@@ -133,7 +133,7 @@ QStringList writes(const TestServer& server)
 }
 
 // Which entries are disabled whatever the state, until their windows exist.
-const QStringList unavailable{"load_world", "import_world", "export_world", "world_properties", "interfaces",
+const QStringList unavailable{"world_properties", "interfaces",
   "decoders", "inputs", "outputs", "identifications", "boosters", "boards", "zones", "clock", "trains", "routes",
   "server_settings", "lncv_programmer", "introduction_wizard", "add_interface_wizard",
   "diagnostic_report"};
@@ -146,6 +146,9 @@ void checkEnabling(const MainWindow& window, bool connected, bool world)
   QCOMPARE(action(window, "connect")->isVisible(), !connected);
   QCOMPARE(action(window, "disconnect")->isVisible(), connected);
   QCOMPARE(action(window, "new_world")->isEnabled(), connected);
+  QCOMPARE(action(window, "load_world")->isEnabled(), connected);
+  QCOMPARE(action(window, "import_world")->isEnabled(), connected);
+  QCOMPARE(action(window, "export_world")->isEnabled(), world);
   QCOMPARE(action(window, "save_world")->isEnabled(), world);
   QCOMPARE(action(window, "close_world")->isEnabled(), world);
   QCOMPARE(action(window, "server_log")->isEnabled(), connected);
