@@ -637,6 +637,14 @@ private Q_SLOTS:
     QVERIFY(lightIcon != darkIcon);
     QVERIFY(hasPixelNear(darkIcon, getBoardColorScheme(BoardSettings::ColorScheme::Dark).track));
     QVERIFY(hasPixelNear(lightIcon, getBoardColorScheme(BoardSettings::ColorScheme::Light).track));
+
+    // the turnout's pictures, for a look
+    editor.resize(640, 300);
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    const QString outputDir = qEnvironmentVariable("MORV_TEST_OUTPUT", QDir::tempPath());
+    QDir().mkpath(outputDir);
+    QVERIFY(editor.grab().save(QDir(outputDir).filePath(QStringLiteral("iomap-turnout.png"))));
   }
 
   void swapIcon()
