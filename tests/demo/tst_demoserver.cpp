@@ -332,6 +332,17 @@ private Q_SLOTS:
     QCOMPARE(client.world()->getPropertyValueString(QStringLiteral("id"), {}), QStringLiteral("world"));
     QCOMPARE(worldChanged.count(), 2);
 
+    // there is no world file to export or import: refused, not left unanswered
+    for(const auto command : {Message::Command::ExportWorld, Message::Command::ImportWorld})
+    {
+      auto request = Message::newRequest(command);
+      if(command == Message::Command::ImportWorld)
+        request->write(QByteArrayLiteral("not a world"));
+      bool refused = false;
+      client.connection->send(request, [&](const std::shared_ptr<Message>& reply) { refused = reply->isError(); });
+      QTRY_VERIFY_WITH_TIMEOUT(refused, timeout);
+    }
+
     // restart and shutdown are offered but not enabled
     for(const char* name : {"restart", "shutdown"})
     {

@@ -133,6 +133,15 @@ DemoWorld::DemoWorld(TestServer& server, TestWorld& world, RequestServer& reques
         callMethod(frame);
     });
 
+  // The demo world lives in memory and has no world file to give or take.
+  for(const auto command : {Message::Command::ImportWorld, Message::Command::ExportWorld})
+    m_server.setHandler(command,
+      [this](const TestServer::Frame& frame)
+      {
+        if(frame.type == Message::Type::Request)
+          m_server.replyError(frame, ErrorCode::notPossible);
+      });
+
   // Throttles are the objects a client creates; each drives its own train.
   m_server.setHandler(Message::Command::CreateObject,
     [this](const TestServer::Frame& frame)
