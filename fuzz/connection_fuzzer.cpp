@@ -7,27 +7,18 @@
 // holding an object vector property, a range of up to four blocks); any
 // other chunk, after its first byte, is delivered as a whole frame, header
 // included.
-#include <QCoreApplication>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
+#include "fuzzharness.hpp"
 #include "mirror/object.hpp"
 #include "protocol/connection.hpp"
 #include "protocol/message.hpp"
 
 namespace
 {
-QCoreApplication& application()
-{
-  static int argc = 1;
-  static char name[] = "connection_fuzzer";
-  static char* argv[] = {name, nullptr};
-  static QCoreApplication app(argc, argv);
-  return app;
-}
-
 std::shared_ptr<Message> replyTo(const Message& request, const uint8_t* data, size_t size)
 {
   Message reply(request.command(), Message::Type::Response, request.requestId());
@@ -39,23 +30,16 @@ std::shared_ptr<Message> replyTo(const Message& request, const uint8_t* data, si
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-  (void)application();
+  (void)Fuzz::application("connection_fuzzer");
   auto connection = std::make_shared<Connection>();
   // mirrors stay alive for the whole input, so later events reach them
   std::vector<ObjectPtr> mirrors;
 
-  size_t pos = 0;
-  while(pos + 2 <= size)
+  Fuzz::Chunks chunks(data, size);
+  const uint8_t* bytes = nullptr;
+  size_t chunk = 0;
+  while(chunks.next(bytes, chunk))
   {
-    uint16_t length;
-    std::memcpy(&length, data + pos, 2);
-    pos += 2;
-    const size_t chunk = std::min<size_t>(length, size - pos);
-    const uint8_t* bytes = data + pos;
-    pos += chunk;
-    if(chunk == 0)
-      continue;
-
     if(bytes[0] & 1)
     {
       // a range of blocks needs an object vector property of a mirror

@@ -15,12 +15,12 @@
 //   6, 7  a whole frame, header included (table events, fired events, ...)
 // Table models and mirrors stay alive for the whole input, so later events
 // reach them.
-#include <QCoreApplication>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
+#include "fuzzharness.hpp"
 #include "mirror/board.hpp"
 #include "mirror/inputmonitor.hpp"
 #include "mirror/outputkeyboard.hpp"
@@ -32,15 +32,6 @@
 
 namespace
 {
-QCoreApplication& application()
-{
-  static int argc = 1;
-  static char name[] = "mirror_fuzzer";
-  static char* argv[] = {name, nullptr};
-  static QCoreApplication app(argc, argv);
-  return app;
-}
-
 std::shared_ptr<Message> frame(Message::Command command, Message::Type type, uint16_t requestId, bool error, const uint8_t* data, size_t size)
 {
   Message message(command, type, requestId);
@@ -108,7 +99,7 @@ ObjectPtr fetch(Connection& connection, const QByteArray& block)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-  (void)application();
+  (void)Fuzz::application("mirror_fuzzer");
   auto connection = std::make_shared<Connection>();
   auto board = std::dynamic_pointer_cast<Board>(fetch(*connection, objectBlock(1, "board", nullptr, nullptr, -1)));
   if(!board)
@@ -118,18 +109,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   auto log = std::make_unique<ServerLogTableModel>(connection);
   uint32_t nextHandle = 100;
 
-  size_t pos = 0;
-  while(pos + 2 <= size)
+  Fuzz::Chunks chunks(data, size);
+  const uint8_t* bytes = nullptr;
+  size_t chunk = 0;
+  while(chunks.next(bytes, chunk))
   {
-    uint16_t length;
-    std::memcpy(&length, data + pos, 2);
-    pos += 2;
-    const size_t chunk = std::min<size_t>(length, size - pos);
-    const uint8_t* bytes = data + pos;
-    pos += chunk;
-    if(chunk == 0)
-      continue;
-
     const uint8_t selector = bytes[0];
     const bool error = (selector & 0x08) != 0;
     const uint8_t* payload = bytes + 1;

@@ -5,12 +5,12 @@
 // The low three bits of a chunk's first byte choose the request, bit 3 sets
 // the reply's error flag and bits 4-7 shape the range; the rest of the chunk
 // is the reply's payload. Kind 7 delivers the rest as a whole frame.
-#include <QCoreApplication>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
+#include "fuzzharness.hpp"
 #include "mirror/object.hpp"
 #include "protocol/callmethod.hpp"
 #include "protocol/connection.hpp"
@@ -19,15 +19,6 @@
 
 namespace
 {
-QCoreApplication& application()
-{
-  static int argc = 1;
-  static char name[] = "reply_fuzzer";
-  static char* argv[] = {name, nullptr};
-  static QCoreApplication app(argc, argv);
-  return app;
-}
-
 std::shared_ptr<Message> replyTo(uint16_t requestId, bool error, const uint8_t* data, size_t size)
 {
   Message reply(Message::Command::CallMethod, Message::Type::Response, requestId);
@@ -67,7 +58,7 @@ ObjectPtr makeBase(Connection& connection)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-  (void)application();
+  (void)Fuzz::application("reply_fuzzer");
   auto connection = std::make_shared<Connection>();
   const ObjectPtr base = makeBase(*connection);
   if(!base || !base->getMethod(QStringLiteral("m")))
@@ -81,18 +72,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
       mirrors.push_back(object);
   };
 
-  size_t pos = 0;
-  while(pos + 2 <= size)
+  Fuzz::Chunks chunks(data, size);
+  const uint8_t* bytes = nullptr;
+  size_t chunk = 0;
+  while(chunks.next(bytes, chunk))
   {
-    uint16_t length;
-    std::memcpy(&length, data + pos, 2);
-    pos += 2;
-    const size_t chunk = std::min<size_t>(length, size - pos);
-    const uint8_t* bytes = data + pos;
-    pos += chunk;
-    if(chunk == 0)
-      continue;
-
     const uint8_t selector = bytes[0];
     const bool error = (selector & 0x08) != 0;
     const uint8_t* payload = bytes + 1;
