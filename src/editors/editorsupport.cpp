@@ -1,5 +1,6 @@
 #include "editors/editorsupport.hpp"
 
+#include <QAction>
 #include <QTextDocument>
 #include <QToolTip>
 #include <QWidget>
@@ -14,6 +15,35 @@ void applyItemState(QWidget& widget, const InterfaceItem& item)
   widget.setEnabled(item.getAttributeBool(AttributeName::Enabled, true));
   if(!item.getAttributeBool(AttributeName::Visible, true))
     widget.setVisible(false);
+}
+
+namespace
+{
+template<class Target>
+bool applyState(Target& target, AttributeName name, const QVariant& value)
+{
+  switch(name)
+  {
+    case AttributeName::Visible:
+      target.setVisible(value.toBool());
+      return true;
+    case AttributeName::Enabled:
+      target.setEnabled(value.toBool());
+      return true;
+    default:
+      return false;
+  }
+}
+}
+
+bool applyStateAttribute(QWidget& widget, AttributeName name, const QVariant& value)
+{
+  return applyState(widget, name, value);
+}
+
+bool applyStateAttribute(QAction& action, AttributeName name, const QVariant& value)
+{
+  return applyState(action, name, value);
 }
 
 QString plainToolTip(const QString& text)

@@ -2,7 +2,11 @@
 
 #include <QString>
 
+#include "mirror/attributename.hpp"
+
 class InterfaceItem;
+class QAction;
+class QVariant;
 class QWidget;
 
 namespace Editor
@@ -32,6 +36,11 @@ private:
 //! A visible item leaves the widget's own visibility alone: showing a widget
 //! that has no parent yet would open it as a window of its own.
 void applyItemState(QWidget& widget, const InterfaceItem& item);
+
+//! A Visible or Enabled change of the item applied to its widget or action;
+//! false for any other attribute, which is left to the caller.
+bool applyStateAttribute(QWidget& widget, AttributeName name, const QVariant& value);
+bool applyStateAttribute(QAction& action, AttributeName name, const QVariant& value);
 
 //! Text for a tool tip, which renders rich text: server text is escaped.
 QString plainToolTip(const QString& text);

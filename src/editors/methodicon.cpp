@@ -17,14 +17,10 @@ MethodIcon::MethodIcon(Method& method, QIcon icon, QWidget* parent)
   connect(&m_method, &InterfaceItem::attributeChanged, this,
     [this](AttributeName name, const QVariant& value)
     {
+      if(Editor::applyStateAttribute(*this, name, value))
+        return;
       switch(name)
       {
-        case AttributeName::Visible:
-          setVisible(value.toBool());
-          break;
-        case AttributeName::Enabled:
-          setEnabled(value.toBool());
-          break;
         case AttributeName::DisplayName:
           setToolTip(Editor::plainToolTip(m_method.displayName()));
           break;

@@ -19,14 +19,10 @@ PropertyAction::PropertyAction(const QIcon& icon, AbstractProperty& property, QO
   connect(&m_property, &InterfaceItem::attributeChanged, this,
     [this](AttributeName name, const QVariant& value)
     {
+      if(Editor::applyStateAttribute(*this, name, value))
+        return;
       switch(name)
       {
-        case AttributeName::Visible:
-          setVisible(value.toBool());
-          break;
-        case AttributeName::Enabled:
-          setEnabled(value.toBool());
-          break;
         case AttributeName::DisplayName:
           updateText();
           break;

@@ -29,14 +29,10 @@ PropertyDoubleSpinBox::PropertyDoubleSpinBox(AbstractProperty& property, QWidget
     [this](AttributeName name, const QVariant& value)
     {
       Editor::InternalUpdate update(m_internalUpdate);
+      if(Editor::applyStateAttribute(*this, name, value))
+        return;
       switch(name)
       {
-        case AttributeName::Visible:
-          setVisible(value.toBool());
-          break;
-        case AttributeName::Enabled:
-          setEnabled(value.toBool());
-          break;
         case AttributeName::Min:
         case AttributeName::Max:
           updateRange();

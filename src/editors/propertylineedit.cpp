@@ -22,10 +22,7 @@ PropertyLineEdit::PropertyLineEdit(Property& property, QWidget* parent)
   connect(&m_property, &InterfaceItem::attributeChanged, this,
     [this](AttributeName name, const QVariant& value)
     {
-      if(name == AttributeName::Visible)
-        setVisible(value.toBool());
-      else if(name == AttributeName::Enabled)
-        setEnabled(value.toBool());
+      Editor::applyStateAttribute(*this, name, value);
     });
   // textEdited comes from the user's edits only, never from setText
   connect(this, &QLineEdit::textEdited, this, &PropertyLineEdit::write);

@@ -24,10 +24,7 @@ PropertyTextEdit::PropertyTextEdit(Property& property, QWidget* parent)
   connect(&m_property, &InterfaceItem::attributeChanged, this,
     [this](AttributeName name, const QVariant& value)
     {
-      if(name == AttributeName::Visible)
-        setVisible(value.toBool());
-      else if(name == AttributeName::Enabled)
-        setEnabled(value.toBool());
+      Editor::applyStateAttribute(*this, name, value);
     });
   connect(this, &QPlainTextEdit::textChanged, this,
     [this]()

@@ -30,14 +30,10 @@ UnitPropertyComboBox::UnitPropertyComboBox(UnitProperty& property, QWidget* pare
   connect(&m_property, &InterfaceItem::attributeChanged, this,
     [this](AttributeName name, const QVariant& value)
     {
+      if(Editor::applyStateAttribute(*this, name, value))
+        return;
       switch(name)
       {
-        case AttributeName::Visible:
-          setVisible(value.toBool());
-          break;
-        case AttributeName::Enabled:
-          setEnabled(value.toBool());
-          break;
         case AttributeName::Values:
         case AttributeName::AliasKeys:
         case AttributeName::AliasValues:
