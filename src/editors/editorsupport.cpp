@@ -5,6 +5,7 @@
 #include <QToolTip>
 #include <QWidget>
 
+#include "foundation/locale.hpp"
 #include "mirror/interfaceitem.hpp"
 
 namespace Editor
@@ -57,6 +58,19 @@ void showErrorToolTip(QWidget& widget, const QString& text)
     QToolTip::showText(QPoint(0, 0), QString());
   else
     QToolTip::showText(widget.mapToGlobal(QPoint(0, widget.height() - 1)), plainToolTip(text), nullptr, QRect(), -1);
+}
+
+std::optional<QString> aliasText(const QVariantList& keys, const QVariantList& texts, const QVariant& value)
+{
+  for(qsizetype i = 0; i < keys.size(); ++i)
+    if(QVariant::compare(keys[i], value) == QPartialOrdering::Equivalent)
+    {
+      if(i >= texts.size())
+        return std::nullopt;
+      const QString raw = texts[i].toString();
+      return Locale::instance ? Locale::instance->parse(raw) : raw;
+    }
+  return std::nullopt;
 }
 
 QString unitSuffix(const QString& unit)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <QVariantList>
+#include <optional>
 
 #include "mirror/attributename.hpp"
 
@@ -47,6 +49,10 @@ QString plainToolTip(const QString& text);
 
 //! Error tool tip at the widget's bottom-left corner; an empty text hides it.
 void showErrorToolTip(QWidget& widget, const QString& text);
+
+//! The text of the first alias key equal to value (numbers compare by value),
+//! translated; none when no key matches or the key has no text.
+std::optional<QString> aliasText(const QVariantList& keys, const QVariantList& texts, const QVariant& value);
 
 //! " unit", or empty for an empty unit.
 QString unitSuffix(const QString& unit);

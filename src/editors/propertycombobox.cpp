@@ -2,7 +2,6 @@
 
 #include "editors/editorsupport.hpp"
 #include "foundation/enum.hpp"
-#include "foundation/locale.hpp"
 #include "mirror/property.hpp"
 
 PropertyComboBox::PropertyComboBox(Property& property, QWidget* parent)
@@ -54,18 +53,6 @@ PropertyComboBox::PropertyComboBox(Property& property, QWidget* parent)
 
 PropertyComboBox::~PropertyComboBox() = default;
 
-namespace
-{
-//! Index of the first alias key equal to value; numbers compare by value.
-qsizetype aliasIndex(const QVariantList& keys, const QVariant& value)
-{
-  for(qsizetype i = 0; i < keys.size(); ++i)
-    if(QVariant::compare(keys[i], value) == QPartialOrdering::Equivalent)
-      return i;
-  return -1;
-}
-}
-
 void PropertyComboBox::updateValues()
 {
   if(!m_property.hasAttribute(AttributeName::Values))
@@ -82,12 +69,10 @@ void PropertyComboBox::updateValues()
   const QVariantList aliasValues = m_property.getAttribute(AttributeName::AliasValues, {}).toList();
   auto alias = [&](const QVariant& value, QString& text)
   {
-    const qsizetype index = aliasIndex(aliasKeys, value);
-    if(index < 0 || index >= aliasValues.size())
-      return false;
-    const QString raw = aliasValues[index].toString();
-    text = Locale::instance ? Locale::instance->parse(raw) : raw;
-    return true;
+    const std::optional<QString> aliased = Editor::aliasText(aliasKeys, aliasValues, value);
+    if(aliased)
+      text = *aliased;
+    return aliased.has_value();
   };
 
   const QString unit = m_property.getAttributeString(AttributeName::Unit, {});

@@ -7,7 +7,6 @@
 
 #include "editors/editorsupport.hpp"
 #include "editors/unitbox.hpp"
-#include "foundation/locale.hpp"
 #include "mirror/unitproperty.hpp"
 
 namespace
@@ -78,17 +77,7 @@ void UnitPropertyComboBox::updateValues()
     for(const QVariant& element : values.toList())
     {
       const double d = element.toDouble();
-      QString text = QString::number(d, 'g', 6);
-      for(qsizetype k = 0; k < aliasKeys.size(); ++k)
-        if(QVariant::compare(element, aliasKeys[k]) == QPartialOrdering::Equivalent)
-        {
-          if(k < aliasValues.size())
-          {
-            const QString raw = aliasValues[k].toString();
-            text = Locale::instance ? Locale::instance->parse(raw) : raw;
-          }
-          break;
-        }
+      const QString text = Editor::aliasText(aliasKeys, aliasValues, element).value_or(QString::number(d, 'g', 6));
       m_valueBox->addItem(text, QVariant(d));
       if(sameValue(current, d))
       {
