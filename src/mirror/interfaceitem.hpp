@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QList>
 #include <QMap>
 #include <QObject>
 #include <QString>
 #include <QVariant>
+#include <utility>
 
 #include "mirror/attributename.hpp"
 
@@ -24,8 +26,9 @@ public:
   Object& object();
   const Object& object() const;
 
-  const QMap<AttributeName, QVariant>& attributes() const { return m_attributes; }
-  bool hasAttribute(AttributeName name) const { return m_attributes.contains(name); }
+  //! The attributes by name, made into a map on each call.
+  QMap<AttributeName, QVariant> attributes() const;
+  bool hasAttribute(AttributeName name) const { return findAttribute(name) != nullptr; }
   //! The stored value, or defaultValue when the attribute is absent. A stored
   //! value that does not convert gives the conversion's own result.
   QVariant getAttribute(AttributeName name, const QVariant& defaultValue) const;
@@ -43,11 +46,19 @@ public:
 Q_SIGNALS:
   void attributeChanged(AttributeName name, const QVariant& value);
 
+public:
+  using Attribute = std::pair<AttributeName, QVariant>;
+  using Attributes = QList<Attribute>;
+
 private:
+  const QVariant* findAttribute(AttributeName name) const;
   // written by the object decoder (no signal) and the attribute update (signal)
-  void setAttribute(AttributeName name, const QVariant& value) { m_attributes.insert(name, value); }
+  void setAttributes(const Attributes& attributes) { m_attributes = attributes; }
   void updateAttribute(AttributeName name, const QVariant& value);
 
   const QString m_name;
-  QMap<AttributeName, QVariant> m_attributes;
+  // An item has a handful of attributes, searched straight through. The list
+  // is implicitly shared: the decoder hands equal attribute blocks (those of
+  // one item in every mirror of a class) the same list, copied on a change.
+  Attributes m_attributes;
 };

@@ -2,26 +2,80 @@
 
 #include "mirror/interfaceitem.hpp"
 
+namespace
+{
+// The same key for a name held as text and as Latin-1 bytes off the wire.
+uint32_t nameKey(QStringView name)
+{
+  uint32_t key = static_cast<uint32_t>(name.size());
+  for(QChar c : name)
+    key = key * 31u + c.unicode();
+  return key;
+}
+
+uint32_t nameKey(QLatin1StringView name)
+{
+  uint32_t key = static_cast<uint32_t>(name.size());
+  for(char c : name)
+    key = key * 31u + static_cast<unsigned char>(c);
+  return key;
+}
+}
+
 void InterfaceItems::add(InterfaceItem& item)
 {
-  m_items.insert(item.name(), &item);
-  m_order.append(item.name());
+  const uint32_t key = nameKey(QStringView(item.name()));
+  for(size_t i = 0; i < m_keys.size(); ++i)
+    if(m_keys[i] == key && m_items[i]->name() == item.name())
+      m_items[i] = &item;
+  m_keys.push_back(key);
+  m_items.push_back(&item);
 }
 
 void InterfaceItems::clear()
 {
+  m_keys.clear();
   m_items.clear();
-  m_order.clear();
+}
+
+template<class Name>
+InterfaceItem* InterfaceItems::findItem(Name name) const
+{
+  const uint32_t key = nameKey(name);
+  for(size_t i = 0; i < m_keys.size(); ++i)
+    if(m_keys[i] == key && m_items[i]->name() == name)
+      return m_items[i];
+  return nullptr;
+}
+
+InterfaceItem* InterfaceItems::find(const QString& name) const
+{
+  return findItem(QStringView(name));
+}
+
+InterfaceItem* InterfaceItems::find(QLatin1StringView name) const
+{
+  return findItem(name);
+}
+
+int InterfaceItems::size() const
+{
+  // distinct names, as a map by name would count them
+  int count = 0;
+  for(size_t i = 0; i < m_items.size(); ++i)
+  {
+    bool earlier = false;
+    for(size_t j = 0; j < i && !earlier; ++j)
+      earlier = m_keys[j] == m_keys[i] && m_items[j]->name() == m_items[i]->name();
+    if(!earlier)
+      ++count;
+  }
+  return count;
 }
 
 std::vector<InterfaceItem*> InterfaceItems::items() const
 {
-  std::vector<InterfaceItem*> result;
-  result.reserve(static_cast<size_t>(m_order.size()));
-  for(const auto& name : m_order)
-    if(auto it = m_items.constFind(name); it != m_items.cend())
-      result.push_back(it.value());
-  return result;
+  return m_items;
 }
 
 std::vector<InterfaceItem*> InterfaceItems::items(const QString& category) const

@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QMap>
+#include <QLatin1StringView>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <vector>
 
 class InterfaceItem;
@@ -17,8 +18,11 @@ public:
   void add(InterfaceItem& item);
   void clear();
 
-  InterfaceItem* find(const QString& name) const { return m_items.value(name, nullptr); }
-  int size() const { return static_cast<int>(m_items.size()); }
+  //! The item added last under that name, or null.
+  InterfaceItem* find(const QString& name) const;
+  //! The same for a name as it came off the wire, without converting it.
+  InterfaceItem* find(QLatin1StringView name) const;
+  int size() const;
 
   //! The items in the order they were added.
   std::vector<InterfaceItem*> items() const;
@@ -28,6 +32,14 @@ public:
   QStringList categories() const;
 
 private:
-  QMap<QString, InterfaceItem*> m_items;
-  QStringList m_order;
+  template<class Name>
+  InterfaceItem* findItem(Name name) const;
+
+  // One item and one key (a hash of the name) per add(), in order; a name
+  // added again points its earlier places at the newer item too. Searched
+  // straight through the keys, which fit in a few cache lines: an object
+  // has a few dozen items, and only an item whose key matches has its name
+  // compared.
+  std::vector<uint32_t> m_keys;
+  std::vector<InterfaceItem*> m_items;
 };

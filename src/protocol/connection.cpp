@@ -572,39 +572,46 @@ void Connection::processPropertyChanged(const Message& message)
   ObjectPtr object = liveObject(handle);
   if(!object)
     return;
-  const QString name = QString::fromLatin1(message.read<QByteArray>());
+  // the name is looked up where it lies in the frame: no text is made per event
+  const QLatin1StringView name(message.read<QByteArrayView>());
   const auto type = message.read<ValueType>();
   if(message.failed())
     return;
 
-  if(auto* property = object->getProperty(name))
+  // qobject_cast walks the static meta-objects, far cheaper than dynamic_cast
+  // on this path; ObjectProperty has no meta-object of its own
+  InterfaceItem* item = object->m_interfaceItems.find(name);
+  if(auto* property = qobject_cast<AbstractProperty*>(item))
   {
     if(!isValidValueType(type))
       return;
     const QVariant value = readValue(message, type);
-    auto* unitProperty = dynamic_cast<UnitProperty*>(property);
+    auto* scalar = qobject_cast<Property*>(property);
+    auto* unitProperty = qobject_cast<UnitProperty*>(scalar);
     const bool hasUnit = unitProperty && (type == ValueType::Integer || type == ValueType::Float);
     const qint64 unit = hasUnit ? message.read<int64_t>() : 0;
     if(message.failed())
       return;
 
     // an object id cannot apply to a value, nor a value to a reference
-    if(auto* objectProperty = dynamic_cast<ObjectProperty*>(property))
+    if(scalar)
+    {
+      if(type == ValueType::Object)
+        return;
+      if(hasUnit)
+        unitProperty->applyEcho(value, unit);
+      else
+        scalar->applyEcho(value);
+    }
+    else if(auto* objectProperty = dynamic_cast<ObjectProperty*>(property))
     {
       if(type == ValueType::Object)
         objectProperty->applyEcho(value.toString());
     }
-    else if(type != ValueType::Object)
-    {
-      if(hasUnit)
-        unitProperty->applyEcho(value, unit);
-      else if(auto* scalar = dynamic_cast<Property*>(property))
-        scalar->applyEcho(value);
-    }
     return;
   }
 
-  if(auto* vector = object->getVectorProperty(name))
+  if(auto* vector = qobject_cast<AbstractVectorProperty*>(item))
   {
     const auto count = message.read<int32_t>();
     if(message.failed())
@@ -803,7 +810,7 @@ ObjectPtr Connection::readObject(const Message& message)
     return object;
   }
 
-  const QString classId = QString::fromLatin1(message.read<QByteArray>());
+  const QString classId = internName(message.read<QByteArrayView>());
   if(message.failed())
     return {};
   handleReceiveCounts[handle] = 1;
@@ -823,7 +830,7 @@ ObjectPtr Connection::readObject(const Message& message)
 void Connection::readItem(Object& object, const Message& message)
 {
   message.readBlock();
-  const QString name = QString::fromLatin1(message.read<QByteArray>());
+  const QString name = internName(message.read<QByteArrayView>());
   const auto itemType = static_cast<InterfaceItemType>(message.read<uint8_t>());
   if(message.failed())
     return;
@@ -836,13 +843,13 @@ void Connection::readItem(Object& object, const Message& message)
     {
       const auto flags = static_cast<PropertyFlags>(message.read<uint16_t>());
       const auto type = message.read<ValueType>();
-      const QString enumOrSetName = isEnumOrSet(type) ? QString::fromLatin1(message.read<QByteArray>()) : QString();
+      const QString enumOrSetName = isEnumOrSet(type) ? internName(message.read<QByteArrayView>()) : QString();
       if(message.failed() || !isValidValueType(type))
         break;
       const QVariant value = readValue(message, type);
       if(itemType == InterfaceItemType::UnitProperty)
       {
-        const QString unitName = QString::fromLatin1(message.read<QByteArray>());
+        const QString unitName = internName(message.read<QByteArrayView>());
         const qint64 unitValue = message.read<int64_t>();
         if(!message.failed())
           item = new UnitProperty(object, name, type, flags, value, unitName, unitValue);
@@ -863,7 +870,7 @@ void Connection::readItem(Object& object, const Message& message)
     {
       const auto flags = static_cast<PropertyFlags>(message.read<uint16_t>());
       const auto type = message.read<ValueType>();
-      const QString enumOrSetName = isEnumOrSet(type) ? QString::fromLatin1(message.read<QByteArray>()) : QString();
+      const QString enumOrSetName = isEnumOrSet(type) ? internName(message.read<QByteArrayView>()) : QString();
       const auto count = message.read<int32_t>();
       // elements of an unknown type cannot be stepped over, so the item's
       // attributes cannot be found either: the item is skipped as a whole
@@ -925,9 +932,48 @@ void Connection::readItem(Object& object, const Message& message)
   message.readBlockEnd();
 }
 
+QString Connection::shareText(SharedTexts& texts, QByteArrayView bytes, bool utf8)
+{
+  const std::string_view key(bytes.data(), static_cast<size_t>(bytes.size()));
+  if(auto it = texts.find(key); it != texts.end())
+    return it->second;
+  QString text = utf8 ? QString::fromUtf8(bytes) : QString::fromLatin1(bytes);
+  // a server that keeps sending new texts gets them unshared past this
+  constexpr size_t maxSharedTexts = 65536;
+  if(texts.size() < maxSharedTexts)
+    texts.emplace(std::string(key), text);
+  return text;
+}
+
 void Connection::readAttributes(InterfaceItem& item, const Message& message)
 {
   message.readBlock();
+  if(message.failed())
+    return;
+
+  // An item has the same attributes in every mirror of its class: a block
+  // decoded before is not decoded again, its list is shared.
+  const std::string_view block(reinterpret_cast<const char*>(message.bytes().data()) + Message::headerSize + message.readPosition(), message.bytesRemaining());
+  if(auto it = m_sharedAttributes.find(block); it != m_sharedAttributes.end())
+  {
+    item.setAttributes(it->second);
+    message.readBlockEnd();
+    return;
+  }
+
+  // a later attribute of the same name replaces the earlier
+  InterfaceItem::Attributes attributes;
+  auto set = [&attributes](AttributeName name, QVariant value)
+  {
+    for(auto& attribute : attributes)
+      if(attribute.first == name)
+      {
+        attribute.second = std::move(value);
+        return;
+      }
+    attributes.append({name, std::move(value)});
+  };
+
   while(!message.atBlockEnd())
   {
     message.readBlock();
@@ -935,14 +981,14 @@ void Connection::readAttributes(InterfaceItem& item, const Message& message)
     const auto type = message.read<ValueType>();
     const auto shape = static_cast<AttributeType>(message.read<uint8_t>());
     if(message.failed())
-      return;
+      break;
     if(shape == AttributeType::Single)
     {
       if(isAttributeValueType(type))
       {
-        const QVariant value = readValue(message, type);
+        QVariant value = type == ValueType::String ? QVariant(internText(message.read<QByteArrayView>())) : readValue(message, type);
         if(!message.failed())
-          item.setAttribute(name, value);
+          set(name, std::move(value));
       }
     }
     else if(shape == AttributeType::Array)
@@ -950,11 +996,20 @@ void Connection::readAttributes(InterfaceItem& item, const Message& message)
       const auto count = message.read<int32_t>();
       const QList<QVariant> values = readArray(message, type, count);
       if(!message.failed() && values.size() == count)
-        item.setAttribute(name, QVariant(values));
+        set(name, QVariant(values));
     }
     message.readBlockEnd();
   }
   message.readBlockEnd();
+  // what was read before a fault is kept, as each attribute is on its own
+  attributes.squeeze();
+  item.setAttributes(attributes);
+
+  // a server that keeps sending new blocks gets them unshared past this
+  constexpr size_t maxSharedBlocks = 65536;
+  constexpr size_t maxSharedBlockSize = 4096;
+  if(!message.failed() && block.size() <= maxSharedBlockSize && m_sharedAttributes.size() < maxSharedBlocks)
+    m_sharedAttributes.emplace(std::string(block), attributes);
 }
 
 // requests

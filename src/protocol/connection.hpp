@@ -2,6 +2,7 @@
 
 #include <QAbstractSocket>
 #include <QByteArray>
+#include <QHash>
 #include <QHostAddress>
 #include <QList>
 #include <QMap>
@@ -15,9 +16,13 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
 #include <unordered_map>
 #include <vector>
 
+#include "mirror/attributename.hpp"
 #include "mirror/objectptr.hpp"
 #include "protocol/error.hpp"
 #include "protocol/valuetype.hpp"
@@ -191,6 +196,11 @@ private:
   void releaseObject(Object* object);
   void confirmRelease(uint32_t handle);
   void readItem(Object& object, const Message& message);
+  //! The Latin-1 or UTF-8 bytes as text, sharing the storage of the text of
+  //! equal bytes read before: class, item, enum and unit names and most
+  //! attribute texts repeat in every mirror of a class.
+  QString internName(QByteArrayView latin1) { return shareText(m_sharedNames, latin1, false); }
+  QString internText(QByteArrayView utf8) { return shareText(m_sharedTexts, utf8, true); }
   void readAttributes(class InterfaceItem& item, const Message& message);
 
   std::unique_ptr<QWebSocket> webSocket;
@@ -209,7 +219,20 @@ private:
   ObjectPtr m_world;
   //! Receiver of server-log events; not owned, null while forwarding is off.
   ServerLogTableModel* serverLogModel = nullptr;
-  QMap<uint32_t, std::weak_ptr<Object>> objects;
+  // hashed: every event looks its object up by handle
+  QHash<uint32_t, std::weak_ptr<Object>> objects;
+  // shared texts by their bytes, looked up without making a text first
+  struct BytesHash
+  {
+    using is_transparent = void;
+    size_t operator()(std::string_view bytes) const { return std::hash<std::string_view>{}(bytes); }
+  };
+  using SharedTexts = std::unordered_map<std::string, QString, BytesHash, std::equal_to<>>;
+  static QString shareText(SharedTexts& texts, QByteArrayView bytes, bool utf8);
+  SharedTexts m_sharedNames;
+  SharedTexts m_sharedTexts;
+  //! Decoded attribute blocks by their bytes.
+  std::unordered_map<std::string, QList<std::pair<AttributeName, QVariant>>, BytesHash, std::equal_to<>> m_sharedAttributes;
   std::unordered_map<uint32_t, uint32_t> handleReceiveCounts;
   std::unordered_map<uint32_t, std::unique_ptr<Object>> releasedObjects;
   //! Table models by table-model handle; not owned, each removes itself.

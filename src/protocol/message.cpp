@@ -75,18 +75,6 @@ void Message::endBlock()
   std::memcpy(m_data.data() + at, &length, sizeof(length));
 }
 
-uint32_t Message::currentEnd() const
-{
-  return m_blockEnds.empty() ? static_cast<uint32_t>(m_data.size() - headerSize) : m_blockEnds.back();
-}
-
-uint32_t Message::bytesRemaining() const
-{
-  if(m_failed)
-    return 0;
-  const uint32_t end = currentEnd();
-  return end > m_readPos ? end - m_readPos : 0;
-}
 
 bool Message::atBlockEnd() const
 {
@@ -105,20 +93,6 @@ bool Message::checkCount(uint64_t count, size_t minSize) const
     return false;
   }
   return true;
-}
-
-const std::byte* Message::take(size_t size) const
-{
-  if(m_failed)
-    return nullptr;
-  if(size > bytesRemaining())
-  {
-    m_failed = true;
-    return nullptr;
-  }
-  const std::byte* p = m_data.data() + headerSize + m_readPos;
-  m_readPos += static_cast<uint32_t>(size);
-  return p;
 }
 
 QByteArray Message::readRaw(size_t size) const

@@ -1,12 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <atomic>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <deque>
 #include <memory>
 #include <type_traits>
 #include <vector>
@@ -128,7 +128,13 @@ public:
   void fail() const { m_failed = true; }
   uint32_t readPosition() const { return m_readPos; }
   //! Bytes left before the end of the innermost open block (or the payload).
-  uint32_t bytesRemaining() const;
+  uint32_t bytesRemaining() const
+  {
+    if(m_failed)
+      return 0;
+    const uint32_t end = currentEnd();
+    return end > m_readPos ? end - m_readPos : 0;
+  }
   //! True at the end of the innermost open block, or when decoding failed,
   //! so loops over a block's entries always end.
   bool atBlockEnd() const;
@@ -145,15 +151,30 @@ private:
     return value;
   }
   void setDataSize(uint32_t size);
-  uint32_t currentEnd() const;
-  const std::byte* take(size_t size) const;
+  // inline with bytesRemaining(): every primitive read goes through them
+  uint32_t currentEnd() const { return m_blockEnds.empty() ? static_cast<uint32_t>(m_data.size() - headerSize) : m_blockEnds.back(); }
+  const std::byte* take(size_t size) const
+  {
+    if(m_failed)
+      return nullptr;
+    if(size > bytesRemaining())
+    {
+      m_failed = true;
+      return nullptr;
+    }
+    const std::byte* p = m_data.data() + headerSize + m_readPos;
+    m_readPos += static_cast<uint32_t>(size);
+    return p;
+  }
 
   Message() = default;
 
   std::vector<std::byte> m_data;
   std::vector<size_t> m_openBlocks; // write side
   mutable uint32_t m_readPos = 0;
-  mutable std::deque<uint32_t> m_blockEnds;
+  // a vector, not a deque: an empty one allocates nothing, and most
+  // messages (events, plain replies) never open a block
+  mutable std::vector<uint32_t> m_blockEnds;
   mutable bool m_failed = false;
 };
 
@@ -188,15 +209,16 @@ void Message::write(const T& value)
 template<class T>
 T Message::read() const
 {
-  if constexpr(std::is_same_v<T, QByteArray>)
+  if constexpr(std::is_same_v<T, QByteArray> || std::is_same_v<T, QByteArrayView>)
   {
+    // a view points into this message and is valid as long as it lives
     const auto length = read<uint32_t>();
     if(m_failed)
       return {};
     const std::byte* p = take(length);
     if(!p)
       return {};
-    return QByteArray(reinterpret_cast<const char*>(p), static_cast<qsizetype>(length));
+    return T(reinterpret_cast<const char*>(p), static_cast<qsizetype>(length));
   }
   else if constexpr(std::is_same_v<T, bool>)
   {
