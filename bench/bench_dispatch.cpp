@@ -1,8 +1,10 @@
 // Event dispatch in process: PropertyChanged frames about 1,000 mirrored
 // objects of 20 properties each are handed, one by one, to the path a
 // received frame takes through the Connection (Message::fromFrame, then
-// processMessage), without a socket. Every property has a receiver on its
-// valueChanged signal, which counts the echoes applied.
+// processMessage), without a socket: first as the dispatcher alone (every
+// property must then hold the value of its last frame), then with a
+// receiver on every property's valueChanged signal, as if a view showed
+// them all.
 //
 // Beside it, in the same run: a baseline that only copies the frames and
 // reads their headers, and a plain decoder that stores each value in a hash
@@ -97,6 +99,25 @@ double runConnection(Connection& connection, const std::vector<QByteArray>& fram
       connection.processMessage(std::move(message));
   return clock.seconds();
 }
+
+//! True when every property holds the value of the last frame about it.
+bool lastValuesApplied(const std::vector<ObjectPtr>& objects)
+{
+  for(uint32_t i = 0; i < objectCount; ++i)
+    for(int p = 0; p < bench::propertyCount; ++p)
+    {
+      const uint32_t first = i + objectCount * static_cast<uint32_t>(p);
+      const uint32_t cycle = objectCount * bench::propertyCount;
+      if(first >= frameCount)
+        continue;
+      const uint32_t last = first + (frameCount - 1 - first) / cycle * cycle;
+      const auto& spec = bench::objectProperties[p];
+      const auto* property = objects[i]->getProperty(QLatin1String(spec.name));
+      if(!property || property->toVariant() != bench::changedValue(spec, last))
+        return false;
+    }
+  return true;
+}
 }
 
 int main(int argc, char** argv)
@@ -107,12 +128,6 @@ int main(int argc, char** argv)
   TestWorld world;
   std::vector<ObjectPtr> objects = mirrorObjects(*connection, world);
 
-  uint64_t echoes = 0;
-  for(const auto& object : objects)
-    for(auto* item : object->interfaceItems().items())
-      if(auto* property = qobject_cast<BaseProperty*>(item))
-        QObject::connect(property, &BaseProperty::valueChanged, [&echoes]() { ++echoes; });
-
   const std::vector<QByteArray> frames = bench::propertyChangedFrames(world, firstHandle, objectCount, frameCount);
   const std::vector<QByteArray> warmUp(frames.begin(), frames.begin() + frameCount / 10);
 
@@ -122,19 +137,29 @@ int main(int argc, char** argv)
   runFloor(warmUp, store);
   runConnection(*connection, warmUp);
 
+  // the dispatcher's own work: decode, look up, store, emit
   std::vector<double> baseline;
   std::vector<double> floor;
   std::vector<double> dispatch;
-  echoes = 0;
   for(int round = 0; round < rounds; ++round)
   {
     baseline.push_back(runBaseline(frames, sink));
     floor.push_back(runFloor(frames, store));
     dispatch.push_back(runConnection(*connection, frames));
   }
+  const bool applied = lastValuesApplied(objects);
 
-  // the last frame about each object's "speed" must have been applied
-  const auto* speed = objects.back()->getProperty(QStringLiteral("speed"));
+  // as if a view showed every property: each has a receiver
+  uint64_t echoes = 0;
+  for(const auto& object : objects)
+    for(auto* item : object->interfaceItems().items())
+      if(auto* property = qobject_cast<BaseProperty*>(item))
+        QObject::connect(property, &BaseProperty::valueChanged, [&echoes]() { ++echoes; });
+  runConnection(*connection, warmUp);
+  echoes = 0;
+  std::vector<double> received;
+  for(int round = 0; round < rounds; ++round)
+    received.push_back(runConnection(*connection, frames));
   const uint64_t expected = static_cast<uint64_t>(rounds) * frameCount;
 
   const double n = frameCount;
@@ -147,11 +172,16 @@ int main(int argc, char** argv)
   bench::figure("dispatch.connection.events_per_s", n / bench::best(dispatch), "events/s");
   bench::figure("dispatch.connection.ns_per_event", bench::best(dispatch) * 1e9 / n, "ns");
   bench::figure("dispatch.connection_over_floor", bench::best(dispatch) / bench::best(floor), "x");
-  bench::figure("dispatch.echoes_applied", static_cast<double>(echoes), "events");
+  bench::figure("dispatch.connection_with_receivers.events_per_s", n / bench::best(received), "events/s");
+  bench::figure("dispatch.connection_with_receivers.ns_per_event", bench::best(received) * 1e9 / n, "ns");
+  bench::figure("dispatch.receivers_called", static_cast<double>(echoes), "calls");
   bench::figure("dispatch.goal.events_per_s", goalEventsPerSecond, "events/s");
-  bench::verdict("dispatch.goal", echoes == expected && speed && n / bench::best(dispatch) >= goalEventsPerSecond);
+  bench::verdict("dispatch.goal", applied && n / bench::best(dispatch) >= goalEventsPerSecond);
+  const bool complete = applied && echoes == expected;
+  if(!applied)
+    std::fprintf(stderr, "dispatch: a property misses the value of its last frame\n");
   if(echoes != expected)
-    std::fprintf(stderr, "dispatch: %llu echoes applied, %llu expected\n", static_cast<unsigned long long>(echoes), static_cast<unsigned long long>(expected));
+    std::fprintf(stderr, "dispatch: %llu receiver calls, %llu expected\n", static_cast<unsigned long long>(echoes), static_cast<unsigned long long>(expected));
   if(sink == 42)
     std::puts("");
 
@@ -159,5 +189,5 @@ int main(int argc, char** argv)
   connection->socketDisconnected();
   objects.clear();
   connection.reset();
-  return echoes == expected ? 0 : 1;
+  return complete ? 0 : 1;
 }

@@ -2,6 +2,8 @@
 
 #include "mirror/interfaceitem.hpp"
 
+#include <algorithm>
+
 namespace
 {
 // The same key for a name held as text and as Latin-1 bytes off the wire.
@@ -25,26 +27,24 @@ uint32_t nameKey(QLatin1StringView name)
 void InterfaceItems::add(InterfaceItem& item)
 {
   const uint32_t key = nameKey(QStringView(item.name()));
-  for(size_t i = 0; i < m_keys.size(); ++i)
-    if(m_keys[i] == key && m_items[i]->name() == item.name())
-      m_items[i] = &item;
-  m_keys.push_back(key);
-  m_items.push_back(&item);
+  for(auto& entry : m_entries)
+    if(entry.key == key && entry.item->name() == item.name())
+      entry.item = &item;
+  m_entries.push_back({key, &item});
 }
 
 void InterfaceItems::clear()
 {
-  m_keys.clear();
-  m_items.clear();
+  m_entries.clear();
 }
 
 template<class Name>
 InterfaceItem* InterfaceItems::findItem(Name name) const
 {
   const uint32_t key = nameKey(name);
-  for(size_t i = 0; i < m_keys.size(); ++i)
-    if(m_keys[i] == key && m_items[i]->name() == name)
-      return m_items[i];
+  for(const auto& entry : m_entries)
+    if(entry.key == key && entry.item->name() == name)
+      return entry.item;
   return nullptr;
 }
 
@@ -60,22 +60,22 @@ InterfaceItem* InterfaceItems::find(QLatin1StringView name) const
 
 int InterfaceItems::size() const
 {
-  // distinct names, as a map by name would count them
+  // distinct names, as a map by name would count them: the entries of a
+  // name all point at its newest item
   int count = 0;
-  for(size_t i = 0; i < m_items.size(); ++i)
-  {
-    bool earlier = false;
-    for(size_t j = 0; j < i && !earlier; ++j)
-      earlier = m_keys[j] == m_keys[i] && m_items[j]->name() == m_items[i]->name();
-    if(!earlier)
+  for(auto it = m_entries.begin(); it != m_entries.end(); ++it)
+    if(std::none_of(m_entries.begin(), it, [&](const Entry& earlier) { return earlier.item == it->item; }))
       ++count;
-  }
   return count;
 }
 
 std::vector<InterfaceItem*> InterfaceItems::items() const
 {
-  return m_items;
+  std::vector<InterfaceItem*> result;
+  result.reserve(m_entries.size());
+  for(const auto& entry : m_entries)
+    result.push_back(entry.item);
+  return result;
 }
 
 std::vector<InterfaceItem*> InterfaceItems::items(const QString& category) const

@@ -35,11 +35,15 @@ private:
   template<class Name>
   InterfaceItem* findItem(Name name) const;
 
-  // One item and one key (a hash of the name) per add(), in order; a name
-  // added again points its earlier places at the newer item too. Searched
-  // straight through the keys, which fit in a few cache lines: an object
-  // has a few dozen items, and only an item whose key matches has its name
-  // compared.
-  std::vector<uint32_t> m_keys;
-  std::vector<InterfaceItem*> m_items;
+  // One entry per add(), in order: the item and a hash of its name. A name
+  // added again points its earlier entries at the newer item too. Searched
+  // straight through: an object has a few dozen items, the keys sit beside
+  // the pointers in a few cache lines, and only an item whose key matches
+  // has its name compared.
+  struct Entry
+  {
+    uint32_t key;
+    InterfaceItem* item;
+  };
+  std::vector<Entry> m_entries;
 };

@@ -32,7 +32,11 @@ std::shared_ptr<Message> Message::fromFrame(const char* data, size_t size)
   std::memcpy(&dataSize, data + 4, sizeof(dataSize));
   if(size - headerSize < dataSize)
     return {};
-  std::shared_ptr<Message> message(new Message());
+  // one allocation for the message and its count: every received frame comes here
+  struct Made : Message
+  {
+  };
+  std::shared_ptr<Message> message = std::make_shared<Made>();
   const auto* begin = reinterpret_cast<const std::byte*>(data);
   message->m_data.assign(begin, begin + headerSize + dataSize);
   return message;

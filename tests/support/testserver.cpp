@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWebSocket>
 #include <QWebSocketServer>
+#include <algorithm>
 #include <cstring>
 
 #include "testworld.hpp"
@@ -270,6 +271,22 @@ bool TestServer::sendTo(int client, const Message& message)
   if(!socket)
     return false;
   socket->sendBinaryMessage(message.toByteArray());
+  socket->flush();
+  return true;
+}
+
+bool TestServer::sendBurst(int client, const QList<QByteArray>& frames, int framesPerWrite)
+{
+  QWebSocket* socket = m_clientIds.key(client, nullptr);
+  if(!socket)
+    return false;
+  int written = 0;
+  for(const auto& frame : frames)
+  {
+    socket->sendBinaryMessage(frame);
+    if(++written % std::max(framesPerWrite, 1) == 0)
+      socket->flush();
+  }
   socket->flush();
   return true;
 }

@@ -78,6 +78,10 @@ public:
   int currentClient() const { return m_clientIds.value(m_client, 0); }
   //! Sends to the client with that id; false when it is gone.
   bool sendTo(int client, const Message& message);
+  //! Sends whole frames to the client with that id as a busy server writes
+  //! a burst of events: handed to the socket framesPerWrite at a time, not
+  //! one write each; false when the client is gone.
+  bool sendBurst(int client, const QList<QByteArray>& frames, int framesPerWrite = 256);
   //! Largest message a client may send (0: Qt's limit); a larger one is
   //! dropped by the socket before it is buffered.
   void setMaxMessageSize(quint64 size) { m_maxMessageSize = size; }

@@ -1,0 +1,261 @@
+// End to end over loopback: the test double, in a thread of its own as a
+// server is a process of its own, pushes a burst of 200,000 PropertyChanged
+// frames about 1,000 mirrored objects (a) to a bare QWebSocket client that
+// only counts the frames and (b) to a logged-in Connection with its mirrors,
+// then once more with a receiver on every property, as if a view showed
+// them all. The clients run on this thread's event loop; the time runs from
+// asking for the burst to the last frame dispatched. The ratio of (b) to (a)
+// tells whether the socket or the mirror bounds the client.
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+#include <QWebSocket>
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+#include "benchsupport.hpp"
+#include "mirror/object.hpp"
+#include "protocol/connection.hpp"
+#include "testserver.hpp"
+
+namespace
+{
+constexpr uint32_t objectCount = 1000;
+constexpr uint32_t firstHandle = 100;
+constexpr uint32_t rootHandle = 1;
+constexpr uint32_t frameCount = 200000;
+constexpr int rounds = 3;
+constexpr double goalRatio = 1.5;
+constexpr int timeoutMs = 60000;
+
+void describe(TestWorld& world)
+{
+  world.rootHandle = rootHandle;
+  world.add(ObjectDescription(rootHandle, QStringLiteral("root"), {ItemDescription::objectProperty(QStringLiteral("world"), QString())}));
+  for(uint32_t i = 0; i < objectCount; ++i)
+    world.add(bench::propertyObject(firstHandle + i, static_cast<int>(i)));
+}
+
+// The test double serving the objects, on its own thread and event loop.
+class ServerThread : public QThread
+{
+public:
+  ~ServerThread() override
+  {
+    quit();
+    wait();
+  }
+
+  //! Starts the thread and waits until the server listens.
+  QUrl start()
+  {
+    QThread::start();
+    while(!m_ready.load())
+      QThread::msleep(1);
+    return m_url;
+  }
+
+  //! The ids of the connected clients, read on the server's thread.
+  QList<int> clientIds()
+  {
+    QList<int> ids;
+    QMetaObject::invokeMethod(m_server, [this, &ids]() { ids = m_server->clientIds(); }, Qt::BlockingQueuedConnection);
+    return ids;
+  }
+
+  void sendBurst(int client, const QList<QByteArray>& frames)
+  {
+    QMetaObject::invokeMethod(m_server, [this, client, frames]() { m_server->sendBurst(client, frames); }, Qt::QueuedConnection);
+  }
+
+protected:
+  void run() override
+  {
+    TestWorld world;
+    describe(world);
+    TestServer server;
+    server.setMultipleClients(true);
+    server.setRecordFrames(false);
+    server.serve(world);
+    if(server.listen())
+      m_url = server.url();
+    m_server = &server;
+    m_ready = true;
+    exec();
+    m_server = nullptr;
+  }
+
+private:
+  TestServer* m_server = nullptr;
+  QUrl m_url;
+  std::atomic<bool> m_ready{false};
+};
+
+bool waitFor(const std::function<bool()>& done)
+{
+  QDeadlineTimer deadline(timeoutMs);
+  while(!done())
+  {
+    if(deadline.hasExpired())
+      return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  return true;
+}
+
+//! The id of the client that connected since the ids were known.
+int newClient(ServerThread& server, const QList<int>& before)
+{
+  int id = 0;
+  waitFor(
+    [&]()
+    {
+      for(int candidate : server.clientIds())
+        if(!before.contains(candidate))
+          id = candidate;
+      return id != 0;
+    });
+  return id;
+}
+
+//! The frames of a burst about the property that the burst's last frame is about.
+uint64_t lastPropertyFrames(qsizetype burst)
+{
+  const uint32_t last = static_cast<uint32_t>(burst - 1);
+  uint64_t count = 0;
+  for(uint32_t n = 0; n <= last; ++n)
+    if(n % objectCount == last % objectCount && (n / objectCount) % bench::propertyCount == (last / objectCount) % bench::propertyCount)
+      ++count;
+  return count;
+}
+
+//! Seconds from asking for the burst until counter has grown by expected;
+//! negative on timeout.
+double timeBurst(ServerThread& server, int client, const QList<QByteArray>& frames, const uint64_t& counter, uint64_t expected)
+{
+  const uint64_t target = counter + expected;
+  bench::Stopwatch clock;
+  server.sendBurst(client, frames);
+  if(!waitFor([&]() { return counter >= target; }))
+    return -1.0;
+  return clock.seconds();
+}
+}
+
+int main(int argc, char** argv)
+{
+  QCoreApplication app(argc, argv);
+
+  TestWorld frameWorld;
+  describe(frameWorld);
+  const std::vector<QByteArray> built = bench::propertyChangedFrames(frameWorld, firstHandle, objectCount, frameCount);
+  const QList<QByteArray> frames(built.begin(), built.end());
+
+  ServerThread server;
+  const QUrl url = server.start();
+  if(url.isEmpty())
+  {
+    std::fprintf(stderr, "loopback: the test double does not listen\n");
+    return 1;
+  }
+
+  // (b) the session with its mirrors
+  auto connection = std::make_shared<Connection>();
+  connection->connectToHost(url, QStringLiteral("bench"), QString());
+  if(!waitFor([&]() { return connection->state() == Connection::State::Connected; }))
+  {
+    std::fprintf(stderr, "loopback: no session\n");
+    return 1;
+  }
+  const int sessionClient = newClient(server, {});
+  std::vector<ObjectPtr> objects;
+  for(uint32_t i = 0; i < objectCount; ++i)
+    connection->getObject(bench::propertyObject(firstHandle + i, static_cast<int>(i)).id(),
+      [&objects](const ObjectPtr& object, std::optional<const Error>)
+      {
+        if(object)
+          objects.push_back(object);
+      });
+  if(!waitFor([&]() { return objects.size() == objectCount; }))
+  {
+    std::fprintf(stderr, "loopback: %zu of %u objects mirrored\n", objects.size(), objectCount);
+    return 1;
+  }
+  // frames arrive in order, so the echoes of the burst's last property tell
+  // when the whole burst has been dispatched
+  std::sort(objects.begin(), objects.end(), [](const ObjectPtr& a, const ObjectPtr& b) { return a->handle() < b->handle(); });
+  const auto& lastSpec = bench::objectProperties[((frameCount - 1) / objectCount) % bench::propertyCount];
+  uint64_t lastEchoes = 0;
+  QObject::connect(objects[(frameCount - 1) % objectCount]->getProperty(QLatin1String(lastSpec.name)), &BaseProperty::valueChanged, [&lastEchoes]() { ++lastEchoes; });
+
+  // (a) the bare socket
+  QWebSocket bare;
+  uint64_t received = 0;
+  QObject::connect(&bare, &QWebSocket::binaryMessageReceived, [&received](const QByteArray&) { ++received; });
+  bare.open(url);
+  if(!waitFor([&]() { return bare.state() == QAbstractSocket::ConnectedState; }))
+  {
+    std::fprintf(stderr, "loopback: the bare client does not connect\n");
+    return 1;
+  }
+  const int bareClient = newClient(server, {sessionClient});
+
+  // the burst itself first, so both sockets and heaps are warm
+  timeBurst(server, bareClient, frames, received, frameCount);
+  timeBurst(server, sessionClient, frames, lastEchoes, lastPropertyFrames(frameCount));
+
+  std::vector<double> bareTimes;
+  std::vector<double> sessionTimes;
+  bool complete = true;
+  for(int round = 0; round < rounds && complete; ++round)
+  {
+    const double a = timeBurst(server, bareClient, frames, received, frameCount);
+    const double b = timeBurst(server, sessionClient, frames, lastEchoes, lastPropertyFrames(frameCount));
+    complete = a > 0 && b > 0;
+    bareTimes.push_back(a);
+    sessionTimes.push_back(b);
+  }
+
+  // as if a view showed every property: each has a receiver
+  uint64_t echoes = 0;
+  for(const auto& object : objects)
+    for(auto* item : object->interfaceItems().items())
+      if(auto* property = qobject_cast<BaseProperty*>(item))
+        QObject::connect(property, &BaseProperty::valueChanged, [&echoes]() { ++echoes; });
+  std::vector<double> receiverTimes;
+  for(int round = 0; round < rounds && complete; ++round)
+  {
+    const double c = timeBurst(server, sessionClient, frames, echoes, frameCount);
+    complete = c > 0;
+    receiverTimes.push_back(c);
+  }
+
+  if(complete)
+  {
+    const double n = frameCount;
+    const double ratio = bench::best(sessionTimes) / bench::best(bareTimes);
+    bench::figure("loopback.frames", frameCount, "frames");
+    bench::figure("loopback.baseline_bare_socket.ms", bench::best(bareTimes) * 1e3, "ms");
+    bench::figure("loopback.baseline_bare_socket.frames_per_s", n / bench::best(bareTimes), "frames/s");
+    bench::figure("loopback.connection.ms", bench::best(sessionTimes) * 1e3, "ms");
+    bench::figure("loopback.connection.frames_per_s", n / bench::best(sessionTimes), "frames/s");
+    bench::figure("loopback.ratio", ratio, "x");
+    bench::figure("loopback.connection_with_receivers.ms", bench::best(receiverTimes) * 1e3, "ms");
+    bench::figure("loopback.connection_with_receivers.frames_per_s", n / bench::best(receiverTimes), "frames/s");
+    bench::figure("loopback.ratio_with_receivers", bench::best(receiverTimes) / bench::best(bareTimes), "x");
+    bench::figure("loopback.goal.ratio", goalRatio, "x");
+    bench::verdict("loopback.goal", ratio <= goalRatio);
+  }
+  else
+    std::fprintf(stderr, "loopback: a burst did not arrive within %d ms\n", timeoutMs);
+
+  bare.abort();
+  connection->disconnectFromHost();
+  waitFor([&]() { return connection->state() == Connection::State::Disconnected; });
+  objects.clear();
+  connection.reset();
+  return complete ? 0 : 1;
+}
