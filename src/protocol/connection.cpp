@@ -714,10 +714,16 @@ void Connection::processTableModelEvent(const Message& message)
       // An empty column range holds no cells: its rows are not walked.
       QStringList texts;
       bool more = columnMin <= columnMax;
+      if(more && rowMin <= rowMax)
+      {
+        // never more than the payload can hold
+        const uint64_t cells = (uint64_t(rowMax) - rowMin + 1) * (uint64_t(columnMax) - columnMin + 1);
+        texts.reserve(static_cast<qsizetype>(std::min<uint64_t>(cells, message.bytesRemaining() / sizeof(uint32_t))));
+      }
       for(uint64_t row = rowMin; more && row <= rowMax; ++row)
         for(uint64_t column = columnMin; more && column <= columnMax; ++column)
         {
-          const QString text = QString::fromUtf8(message.read<QByteArray>());
+          const QString text = QString::fromUtf8(message.read<QByteArrayView>());
           if(message.failed())
             more = false;
           else
