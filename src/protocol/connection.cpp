@@ -944,9 +944,11 @@ QString Connection::shareText(SharedTexts& texts, QByteArrayView bytes, bool utf
   if(auto it = texts.find(key); it != texts.end())
     return it->second;
   QString text = utf8 ? QString::fromUtf8(bytes) : QString::fromLatin1(bytes);
-  // a server that keeps sending new texts gets them unshared past this
-  constexpr size_t maxSharedTexts = 65536;
-  if(texts.size() < maxSharedTexts)
+  // names and keys are short; a server that keeps sending new texts gets
+  // them unshared past these bounds, which keep the table below a few MB
+  constexpr size_t maxSharedTexts = 16384;
+  constexpr size_t maxSharedTextSize = 128;
+  if(key.size() <= maxSharedTextSize && texts.size() < maxSharedTexts)
     texts.emplace(std::string(key), text);
   return text;
 }
@@ -1011,9 +1013,10 @@ void Connection::readAttributes(InterfaceItem& item, const Message& message)
   attributes.squeeze();
   item.setAttributes(attributes);
 
-  // a server that keeps sending new blocks gets them unshared past this
-  constexpr size_t maxSharedBlocks = 65536;
-  constexpr size_t maxSharedBlockSize = 4096;
+  // a server that keeps sending new blocks gets them unshared past these
+  // bounds, which keep the table below a few MB
+  constexpr size_t maxSharedBlocks = 8192;
+  constexpr size_t maxSharedBlockSize = 512;
   if(!message.failed() && block.size() <= maxSharedBlockSize && m_sharedAttributes.size() < maxSharedBlocks)
     m_sharedAttributes.emplace(std::string(block), attributes);
 }
