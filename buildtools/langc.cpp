@@ -13,7 +13,10 @@
 // zero padding to a multiple of 4, the value length (u32 LE), the value and
 // its padding.
 //
-// usage: morv-langc SOURCE OUTPUT
+// Several sources are read in the given order into one table; a key given
+// twice across them is an error too.
+//
+// usage: morv-langc OUTPUT SOURCE...
 
 #include <cstdint>
 #include <cstdio>
@@ -109,62 +112,65 @@ void appendField(std::string& out, const std::string& bytes)
 
 int main(int argc, char* argv[])
 {
-  if(argc != 3)
+  if(argc < 3)
   {
-    std::cerr << "usage: morv-langc SOURCE OUTPUT\n";
+    std::cerr << "usage: morv-langc OUTPUT SOURCE...\n";
     return 2;
-  }
-  const std::string sourcePath = argv[1];
-  std::ifstream source(sourcePath, std::ios::binary);
-  if(!source)
-  {
-    std::cerr << sourcePath << ": cannot open\n";
-    return 1;
   }
 
   std::string out;
   std::set<std::string> keys;
-  std::string line;
-  int lineNumber = 0;
   bool ok = true;
-  while(std::getline(source, line))
+  for(int arg = 2; arg < argc; ++arg)
   {
-    ++lineNumber;
-    if(!line.empty() && line.back() == '\r')
-      line.pop_back();
-    if(lineNumber == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0)
-      line.erase(0, 3);
-    if(line.empty() || line[0] == '#')
-      continue;
-
-    const auto error = [&](const std::string& what) {
-      std::cerr << sourcePath << ':' << lineNumber << ": " << what << '\n';
-      ok = false;
-    };
-    const auto eq = line.find('=');
-    if(eq == std::string::npos)
+    const std::string sourcePath = argv[arg];
+    std::ifstream source(sourcePath, std::ios::binary);
+    if(!source)
     {
-      error("expected key=value");
-      continue;
+      std::cerr << sourcePath << ": cannot open\n";
+      return 1;
     }
-    const std::string key = line.substr(0, eq);
-    const std::string value = unescape(line.substr(eq + 1));
-    if(!validKey(key))
-      error("key must be printable ASCII without spaces: '" + key + "'");
-    else if(!validUtf8(value))
-      error("value is not valid UTF-8");
-    else if(!keys.insert(key).second)
-      error("duplicate key '" + key + "'");
-    else
+    std::string line;
+    int lineNumber = 0;
+    while(std::getline(source, line))
     {
-      appendField(out, key);
-      appendField(out, value);
+      ++lineNumber;
+      if(!line.empty() && line.back() == '\r')
+        line.pop_back();
+      if(lineNumber == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        line.erase(0, 3);
+      if(line.empty() || line[0] == '#')
+        continue;
+
+      const auto error = [&](const std::string& what) {
+        std::cerr << sourcePath << ':' << lineNumber << ": " << what << '\n';
+        ok = false;
+      };
+      const auto eq = line.find('=');
+      if(eq == std::string::npos)
+      {
+        error("expected key=value");
+        continue;
+      }
+      const std::string key = line.substr(0, eq);
+      const std::string value = unescape(line.substr(eq + 1));
+      if(!validKey(key))
+        error("key must be printable ASCII without spaces: '" + key + "'");
+      else if(!validUtf8(value))
+        error("value is not valid UTF-8");
+      else if(!keys.insert(key).second)
+        error("duplicate key '" + key + "'");
+      else
+      {
+        appendField(out, key);
+        appendField(out, value);
+      }
     }
   }
   if(!ok)
     return 1;
 
-  const std::string outputPath = argv[2];
+  const std::string outputPath = argv[1];
   const std::string temporary = outputPath + ".tmp";
   {
     std::ofstream output(temporary, std::ios::binary | std::ios::trunc);

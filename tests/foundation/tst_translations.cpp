@@ -29,15 +29,20 @@ class TranslationsTest : public QObject
 
   QTemporaryDir m_dir;
 
-  // Runs the table compiler on source; returns its exit code and the table.
-  std::pair<int, QByteArray> compile(const QByteArray& source, QString* errors = nullptr)
+  // Runs the table compiler on the sources, one file each; returns its exit
+  // code and the table.
+  std::pair<int, QByteArray> compile(const QByteArrayList& sources, QString* errors = nullptr)
   {
-    const QString in = m_dir.filePath(QStringLiteral("in.txt"));
     const QString out = m_dir.filePath(QStringLiteral("out.lang"));
     QFile::remove(out);
-    LangFile::write(in, source);
+    QStringList arguments{out};
+    for(qsizetype i = 0; i < sources.size(); ++i)
+    {
+      arguments.append(m_dir.filePath(QStringLiteral("in%1.txt").arg(i)));
+      LangFile::write(arguments.last(), sources[i]);
+    }
     QProcess process;
-    process.start(QStringLiteral(MORV_LANGC), {in, out});
+    process.start(QStringLiteral(MORV_LANGC), arguments);
     process.waitForFinished(60000);
     if(errors)
       *errors = QString::fromUtf8(process.readAllStandardError());
@@ -95,24 +100,25 @@ private Q_SLOTS:
 
   void compilerWritesRecords_data()
   {
-    QTest::addColumn<QByteArray>("source");
+    QTest::addColumn<QByteArrayList>("source");
     QTest::addColumn<QByteArray>("table");
 
     using LangFile::bytes;
-    QTest::newRow("one entry") << QByteArray("a:b=Text\n") << bytes({{"a:b", "Text"}});
-    QTest::newRow("comments, blank lines, CRLF") << QByteArray("# c\n\r\na=1\r\n#b=2\n") << bytes({{"a", "1"}});
-    QTest::newRow("value kept exactly") << QByteArray("k= spaced = ok \n") << bytes({{"k", " spaced = ok "}});
-    QTest::newRow("empty value") << QByteArray("k=\n") << bytes({{"k", ""}});
-    QTest::newRow("escapes") << QByteArray("k=a\\nb\\\\n\\t\n") << bytes({{"k", "a\nb\\n\\t"}});
-    QTest::newRow("UTF-8 value") << QByteArray("k=M\xc3\xa4rklin \xe2\x82\xac\n") << bytes({{"k", "M\xc3\xa4rklin \xe2\x82\xac"}});
-    QTest::newRow("no final newline") << QByteArray("a=1\nb=2") << bytes({{"a", "1"}, {"b", "2"}});
-    QTest::newRow("byte order mark") << QByteArray("\xef\xbb\xbf" "a=1\n") << bytes({{"a", "1"}});
-    QTest::newRow("source order") << QByteArray("z=1\na=2\n") << bytes({{"z", "1"}, {"a", "2"}});
+    QTest::newRow("one entry") << QByteArrayList{"a:b=Text\n"} << bytes({{"a:b", "Text"}});
+    QTest::newRow("files in order") << QByteArrayList{"z=1\n", "# part\na=2\n", "m=3"} << bytes({{"z", "1"}, {"a", "2"}, {"m", "3"}});
+    QTest::newRow("comments, blank lines, CRLF") << QByteArrayList{QByteArray("# c\n\r\na=1\r\n#b=2\n")} << bytes({{"a", "1"}});
+    QTest::newRow("value kept exactly") << QByteArrayList{QByteArray("k= spaced = ok \n")} << bytes({{"k", " spaced = ok "}});
+    QTest::newRow("empty value") << QByteArrayList{QByteArray("k=\n")} << bytes({{"k", ""}});
+    QTest::newRow("escapes") << QByteArrayList{QByteArray("k=a\\nb\\\\n\\t\n")} << bytes({{"k", "a\nb\\n\\t"}});
+    QTest::newRow("UTF-8 value") << QByteArrayList{QByteArray("k=M\xc3\xa4rklin \xe2\x82\xac\n")} << bytes({{"k", "M\xc3\xa4rklin \xe2\x82\xac"}});
+    QTest::newRow("no final newline") << QByteArrayList{QByteArray("a=1\nb=2")} << bytes({{"a", "1"}, {"b", "2"}});
+    QTest::newRow("byte order mark") << QByteArrayList{QByteArray("\xef\xbb\xbf" "a=1\n")} << bytes({{"a", "1"}});
+    QTest::newRow("source order") << QByteArrayList{QByteArray("z=1\na=2\n")} << bytes({{"z", "1"}, {"a", "2"}});
   }
 
   void compilerWritesRecords()
   {
-    QFETCH(QByteArray, source);
+    QFETCH(QByteArrayList, source);
     QFETCH(QByteArray, table);
     const auto [code, written] = compile(source);
     QCOMPARE(code, 0);
@@ -121,22 +127,23 @@ private Q_SLOTS:
 
   void compilerRefusesBadSources_data()
   {
-    QTest::addColumn<QByteArray>("source");
+    QTest::addColumn<QByteArrayList>("source");
     QTest::addColumn<QString>("error");
 
-    QTest::newRow("duplicate key") << QByteArray("a=1\nb=2\na=3\n") << ":3: duplicate key 'a'";
-    QTest::newRow("no equals sign") << QByteArray("a=1\njust text\n") << ":2: expected key=value";
-    QTest::newRow("empty key") << QByteArray("=value\n") << ":1: key must be";
-    QTest::newRow("space in key") << QByteArray("a b=1\n") << ":1: key must be";
-    QTest::newRow("non-ASCII key") << QByteArray("caf\xc3\xa9=1\n") << ":1: key must be";
-    QTest::newRow("invalid UTF-8") << QByteArray("k=\xff\xfe\n") << ":1: value is not valid UTF-8";
-    QTest::newRow("cut UTF-8 sequence") << QByteArray("k=\xe2\x82") << ":1: value is not valid UTF-8";
-    QTest::newRow("overlong UTF-8") << QByteArray("k=\xc0\xaf\n") << ":1: value is not valid UTF-8";
+    QTest::newRow("duplicate key across files") << QByteArrayList{"a=1\n", "b=2\na=3\n"} << "in1.txt:2: duplicate key 'a'";
+    QTest::newRow("duplicate key") << QByteArrayList{QByteArray("a=1\nb=2\na=3\n")} << ":3: duplicate key 'a'";
+    QTest::newRow("no equals sign") << QByteArrayList{QByteArray("a=1\njust text\n")} << ":2: expected key=value";
+    QTest::newRow("empty key") << QByteArrayList{QByteArray("=value\n")} << ":1: key must be";
+    QTest::newRow("space in key") << QByteArrayList{QByteArray("a b=1\n")} << ":1: key must be";
+    QTest::newRow("non-ASCII key") << QByteArrayList{QByteArray("caf\xc3\xa9=1\n")} << ":1: key must be";
+    QTest::newRow("invalid UTF-8") << QByteArrayList{QByteArray("k=\xff\xfe\n")} << ":1: value is not valid UTF-8";
+    QTest::newRow("cut UTF-8 sequence") << QByteArrayList{QByteArray("k=\xe2\x82")} << ":1: value is not valid UTF-8";
+    QTest::newRow("overlong UTF-8") << QByteArrayList{QByteArray("k=\xc0\xaf\n")} << ":1: value is not valid UTF-8";
   }
 
   void compilerRefusesBadSources()
   {
-    QFETCH(QByteArray, source);
+    QFETCH(QByteArrayList, source);
     QFETCH(QString, error);
     QString errors;
     const auto [code, written] = compile(source, &errors);
