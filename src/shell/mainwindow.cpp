@@ -35,6 +35,7 @@
 #include "shell/serverlogwidget.hpp"
 #include "shell/worldfiles.hpp"
 #include "shell/worldlistdialog.hpp"
+#include "tools/diagnosticreportdialog.hpp"
 
 MainWindow* MainWindow::instance = nullptr;
 
@@ -347,7 +348,15 @@ void MainWindow::buildMenus()
   markUnavailable(newAction(submenu, "introduction_wizard", trKey("wizard.introduction:title")));
   m_actionAddInterfaceWizard = newAction(submenu, "add_interface_wizard", trKey("wizard.add_interface.welcome:title"));
   markUnavailable(m_actionAddInterfaceWizard);
-  markUnavailable(newAction(menu, "diagnostic_report", trDialog("qtapp.mainmenu:diagnostic_report")));
+  QAction* diagnosticReport = newAction(menu, "diagnostic_report", trDialog("qtapp.mainmenu:diagnostic_report"));
+  connect(diagnosticReport, &QAction::triggered, this,
+    [this]()
+    {
+      auto* dialog = new DiagnosticReportDialog(this);
+      dialog->setAttribute(Qt::WA_DeleteOnClose);
+      dialog->setModal(true);
+      dialog->open();
+    });
   QAction* about = newAction(menu, "about", trDialog("qtapp.mainmenu:about"));
   connect(about, &QAction::triggered, this, &MainWindow::showAbout);
 }

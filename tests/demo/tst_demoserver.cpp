@@ -587,6 +587,34 @@ private Q_SLOTS:
     QCOMPARE(demo.demoWorld().logEntries().size(), qsizetype(DemoWorld::logLimit));
   }
 
+  void diagnosticReportHasEveryPart()
+  {
+    DemoServer demo(testOptions());
+    QVERIFY(demo.start(nullptr));
+    Client client(demo.url());
+    QVERIFY(client.waitConnected());
+    demo.demoWorld().log(1000001, QStringLiteral("report_marker"));
+
+    bool done = false;
+    QString info;
+    QString log;
+    QByteArray world;
+    client.connection->getServerDiagnosticReport(
+      [&](const QString& i, const QString& l, const QByteArray& w)
+      {
+        done = true;
+        info = i;
+        log = l;
+        world = w;
+      });
+    QTRY_VERIFY_WITH_TIMEOUT(done, timeout);
+    QVERIFY(info.contains(QString::fromLatin1(DemoWorld::worldName)));
+    // the log as it is at the time of the request
+    QCOMPARE(log.count(QLatin1Char('\n')), demo.demoWorld().logEntries().size());
+    QVERIFY(log.contains(QStringLiteral(" report_marker ")));
+    QVERIFY(world.contains("5d1e7c2a-3b4f-4e8a-9c61-0d2b7f3a9e14"));
+  }
+
   void throttleDrivesATrain()
   {
     DemoServer demo(testOptions());

@@ -135,8 +135,7 @@ QStringList writes(const TestServer& server)
 // Which entries are disabled whatever the state, until their windows exist.
 const QStringList unavailable{"world_properties", "interfaces",
   "decoders", "inputs", "outputs", "identifications", "boosters", "boards", "zones", "clock", "trains", "routes",
-  "server_settings", "lncv_programmer", "introduction_wizard", "add_interface_wizard",
-  "diagnostic_report"};
+  "server_settings", "lncv_programmer", "introduction_wizard", "add_interface_wizard"};
 
 //! The enabling rules by the two facts, for every entry whose window exists.
 void checkEnabling(const MainWindow& window, bool connected, bool world)
@@ -169,7 +168,7 @@ void checkEnabling(const MainWindow& window, bool connected, bool world)
 
   for(const QString& name : unavailable)
     QVERIFY2(!action(window, name.toLatin1().constData())->isEnabled(), qPrintable(name));
-  for(const char* name : {"quit", "fullscreen", "view_toolbar", "settings", "help", "community_forum", "about"})
+  for(const char* name : {"quit", "fullscreen", "view_toolbar", "settings", "help", "community_forum", "diagnostic_report", "about"})
     QVERIFY2(action(window, name)->isEnabled(), name);
   QCOMPARE(action(window, "view_clock")->isEnabled(), world);
   QCOMPARE(action(window, "lua_scripts")->isEnabled(), world);

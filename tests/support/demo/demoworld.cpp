@@ -67,6 +67,7 @@ DemoWorld::DemoWorld(TestServer& server, TestWorld& world, RequestServer& reques
   addTrains();
   addBoard();
   addStatuses();
+  addDiagnosticReport();
   updateTables();
   log(LogCode::started, QStringLiteral("morvikelund"));
   log(LogCode::worldLoaded, worldId);

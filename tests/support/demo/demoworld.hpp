@@ -151,6 +151,9 @@ private:
   void moveTrains();
   void dropGoneThrottles();
 
+  // the server's diagnostic report (demotools.cpp)
+  void addDiagnosticReport();
+
   // the interface and its monitors (demohardware.cpp)
   void addInterface();
   void setInput(uint32_t address, uint8_t value);

@@ -1,0 +1,248 @@
+#include "tools/diagnosticreportdialog.hpp"
+
+#include <QBuffer>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QScreen>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <archive.h>
+
+#include "editors/alertwidget.hpp"
+#include "foundation/locale.hpp"
+#include "protocol/connection.hpp"
+#include "protocol/error.hpp"
+#include "shell/fullversion.hpp"
+#include "shell/mainwindow.hpp"
+#include "tools/systeminfo.hpp"
+#include "tools/zipwriter.hpp"
+
+namespace
+{
+constexpr int pictureDelayMs = 500;
+const QString settingsGroup = QStringLiteral("diagnostic_report");
+const QString settingPath = QStringLiteral("path");
+
+QString trKey(const char* key)
+{
+  return Locale::tr(QString::fromLatin1(key));
+}
+
+DiagnosticReportDialog::FileDialog& saveDialog()
+{
+  static DiagnosticReportDialog::FileDialog dialog;
+  return dialog;
+}
+}
+
+void DiagnosticReportDialog::setSaveFileDialog(FileDialog dialog)
+{
+  saveDialog() = std::move(dialog);
+}
+
+QString DiagnosticReportDialog::clientInformation()
+{
+  QString text = QStringLiteral("### Morvikelund Client ###\nVersion: ") + fullVersionText() + QStringLiteral("\n\n");
+  text.append(QString::fromStdString(getSystemInfo()));
+  text.append(QStringLiteral("\n### Libraries ###\n"));
+  text.append(QStringLiteral("Qt: %1 (compiled: %2)\n").arg(QString::fromLatin1(qVersion()), QStringLiteral(QT_VERSION_STR)));
+  // each call of archive_version_details() leaves a copy behind
+  static const QString libarchiveVersion = QString::fromUtf8(archive_version_details());
+  text.append(QStringLiteral("libarchive: %1\n").arg(libarchiveVersion));
+  return text;
+}
+
+QString DiagnosticReportDialog::proposedFileName(const QString& folder, const QDateTime& now)
+{
+  return folder + QStringLiteral("/morvikelund_diagnostic_report_") + now.toString(QStringLiteral("yyyyMMdd_HHmmss")) + QStringLiteral(".zip");
+}
+
+QString DiagnosticReportDialog::lastFolder()
+{
+  QSettings settings;
+  settings.beginGroup(settingsGroup);
+  return settings.value(settingPath, QStandardPaths::writableLocation(QStandardPaths::HomeLocation)).toString();
+}
+
+DiagnosticReportDialog::DiagnosticReportDialog(QWidget* parent, Qt::WindowFlags flags)
+  : QDialog(parent, flags)
+  , m_layout{new QVBoxLayout(this)}
+  , m_buttons{new QDialogButtonBox(this)}
+{
+  setWindowTitle(trKey("qtapp.diagnostic_report_dialog:window_title"));
+
+  auto* explanation = new QLabel(trKey("qtapp.diagnostic_report_dialog:explanation"), this);
+  explanation->setWordWrap(true);
+  m_layout->addWidget(explanation);
+  m_layout->addStretch();
+
+  QPushButton* ok = m_buttons->addButton(trKey("qtapp.diagnostic_report_dialog:create_report"), QDialogButtonBox::AcceptRole);
+  ok->setObjectName(QStringLiteral("create_report"));
+  QPushButton* cancel = m_buttons->addButton(trKey("qtapp.dialog:cancel"), QDialogButtonBox::RejectRole);
+  cancel->setObjectName(QStringLiteral("cancel"));
+  connect(ok, &QPushButton::clicked, this,
+    [this, ok]()
+    {
+      ok->setEnabled(false);
+      nextState();
+    });
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  m_layout->addWidget(m_buttons);
+}
+
+DiagnosticReportDialog::~DiagnosticReportDialog()
+{
+  if(m_requestId != -1)
+    if(auto connection = m_requestConnection.lock())
+      connection->cancelRequest(m_requestId);
+}
+
+void DiagnosticReportDialog::nextState()
+{
+  switch(++m_state)
+  {
+    case 1:
+      m_clientInfo = clientInformation();
+      nextState();
+      break;
+
+    case 2:
+      if(qobject_cast<QMainWindow*>(parentWidget()))
+      {
+        hide();
+        QTimer::singleShot(pictureDelayMs, this, &DiagnosticReportDialog::takePicture);
+      }
+      else
+        nextState();
+      break;
+
+    case 3:
+      requestServerReport();
+      break;
+
+    case 4:
+      askAndSave();
+      break;
+
+    default:
+      break;
+  }
+}
+
+void DiagnosticReportDialog::takePicture()
+{
+  auto* window = qobject_cast<QMainWindow*>(parentWidget());
+  QScreen* screen = window ? window->screen() : nullptr;
+  if(screen)
+  {
+    const QPixmap shot = screen->grabWindow(0);
+    if(!shot.isNull())
+    {
+      const qreal ratio = shot.devicePixelRatio();
+      const QRect frame = window->frameGeometry().translated(-screen->geometry().topLeft());
+      m_picture = shot.copy(QRect(frame.topLeft() * ratio, frame.size() * ratio));
+    }
+  }
+  show();
+  nextState();
+}
+
+void DiagnosticReportDialog::requestServerReport()
+{
+  auto* mainWindow = qobject_cast<MainWindow*>(parentWidget());
+  const std::shared_ptr<Connection> connection = mainWindow ? mainWindow->connection() : nullptr;
+  if(!connection)
+  {
+    nextState();
+    return;
+  }
+  m_requestConnection = connection;
+  m_requestId = connection->getServerDiagnosticReport(
+    [this](const QString& serverInfo, const QString& serverLog, const QByteArray& world)
+    {
+      m_requestId = -1;
+      m_serverInfo = serverInfo;
+      m_serverLog = serverLog;
+      m_worldFile = world;
+      // the save dialog's loop must not run inside the socket's signal
+      QTimer::singleShot(0, this, &DiagnosticReportDialog::nextState);
+    });
+}
+
+void DiagnosticReportDialog::askAndSave()
+{
+  const QString proposed = proposedFileName(lastFolder(), QDateTime::currentDateTime());
+  const QString caption = trKey("qtapp.diagnostic_report_dialog:save_diagnostic_report");
+  const QString filter = trKey("qtapp.diagnostic_report_dialog:zip_file") + QStringLiteral(" (*.zip)");
+  const QString file = saveDialog() ? saveDialog()(this, caption, proposed, filter) : QFileDialog::getSaveFileName(this, caption, proposed, filter);
+  if(file.isEmpty())
+  {
+    reject();
+    return;
+  }
+
+  QString error;
+  if(!save(file, &error))
+  {
+    // the data is kept: Ok asks for another file
+    showError(Locale::tr(QStringLiteral("qtapp.diagnostic_report_dialog:save_failed")).arg(QDir::toNativeSeparators(file), error));
+    m_state = 3;
+    if(QPushButton* ok = m_buttons->findChild<QPushButton*>(QStringLiteral("create_report")))
+      ok->setEnabled(true);
+    return;
+  }
+
+  QSettings settings;
+  settings.beginGroup(settingsGroup);
+  settings.setValue(settingPath, QFileInfo(file).absolutePath());
+  accept();
+}
+
+bool DiagnosticReportDialog::save(const QString& path, QString* error)
+{
+  ZipWriter zip(path);
+  bool ok = zip.isOpen();
+  const auto add = [&zip, &ok](const char* name, const QByteArray& data)
+  {
+    if(ok && !data.isEmpty())
+      ok = zip.addFile(QString::fromLatin1(name), data);
+  };
+
+  add("morvikelund-client-info.txt", m_clientInfo.toUtf8());
+  if(!m_picture.isNull())
+  {
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if(m_picture.save(&buffer, "PNG"))
+      add("morvikelund-client.png", png);
+  }
+  add("morvikelund-server-info.txt", m_serverInfo.toUtf8());
+  add("morvikelund-server-log.txt", m_serverLog.toUtf8());
+  add("world.vyr", m_worldFile);
+
+  if(ok)
+    ok = zip.close();
+  if(!ok && error)
+    *error = zip.errorString();
+  return ok;
+}
+
+void DiagnosticReportDialog::showError(const QString& text)
+{
+  if(!m_alert)
+  {
+    m_alert = AlertWidget::error(text, this);
+    m_alert->setObjectName(QStringLiteral("error"));
+    m_layout->insertWidget(1, m_alert);
+  }
+  else
+    m_alert->setText(text);
+}

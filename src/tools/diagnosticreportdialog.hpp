@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QDialog>
+#include <QPixmap>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class AlertWidget;
+class Connection;
+class QDialogButtonBox;
+class QVBoxLayout;
+
+// Collects the client information, a picture of the main window and the
+// server's diagnostic report, and saves them as one zip archive. The steps
+// run once, after Ok; a report that could not be written can be saved again.
+class DiagnosticReportDialog : public QDialog
+{
+  Q_OBJECT
+
+public:
+  //! Shows a save-file dialog: parent, caption, proposed file, filter;
+  //! returns the chosen name, empty when cancelled.
+  using FileDialog = std::function<QString(QWidget* parent, const QString& caption, const QString& path, const QString& filter)>;
+
+  //! Replaces QFileDialog::getSaveFileName; an empty function puts it back.
+  static void setSaveFileDialog(FileDialog dialog);
+
+  //! The client information text: version, system information, libraries.
+  static QString clientInformation();
+  //! folder/morvikelund_diagnostic_report_yyyyMMdd_HHmmss.zip
+  static QString proposedFileName(const QString& folder, const QDateTime& now);
+  //! The folder of the last report saved, the home folder when none was.
+  static QString lastFolder();
+
+  explicit DiagnosticReportDialog(QWidget* parent = nullptr, Qt::WindowFlags flags = {});
+  //! Cancels a pending server request.
+  ~DiagnosticReportDialog() override;
+
+  //! Advances to the next step and runs it.
+  void nextState();
+  //! Writes the archive; false with the reason when any step of it failed.
+  bool save(const QString& path, QString* error = nullptr);
+
+  //! The id of the pending server request, -1 when none.
+  int requestId() const { return m_requestId; }
+
+private:
+  void takePicture();
+  void requestServerReport();
+  void askAndSave();
+  void showError(const QString& text);
+
+  int m_state = 0;
+  int m_requestId = -1;
+  QString m_clientInfo;
+  QPixmap m_picture;
+  QString m_serverInfo;
+  QString m_serverLog;
+  QByteArray m_worldFile;
+
+  //! The connection the request went to, to cancel it there.
+  std::weak_ptr<Connection> m_requestConnection;
+  QVBoxLayout* m_layout = nullptr;
+  QDialogButtonBox* m_buttons = nullptr;
+  AlertWidget* m_alert = nullptr;
+};
