@@ -143,6 +143,16 @@ struct WindowSession
   }
 };
 
+//! A dialog without the main window, deleted when it closes, as the main window opens it.
+DiagnosticReportDialog* openDialog(QWidget& parent)
+{
+  auto* dialog = new DiagnosticReportDialog(&parent);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->setModal(true);
+  dialog->open();
+  return dialog;
+}
+
 QPushButton* button(QDialog& dialog, const char* name)
 {
   return dialog.findChild<QPushButton*>(QString::fromLatin1(name));
@@ -398,10 +408,8 @@ private Q_SLOTS:
     const QString file = m_dir.filePath(QStringLiteral("plain.zip"));
     save.answers = {file};
     QWidget parent;
-    auto* dialog = new DiagnosticReportDialog(&parent);
+    auto* dialog = openDialog(parent);
     QPointer<DiagnosticReportDialog> guard(dialog);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->open();
     QSignalSpy accepted(dialog, &QDialog::accepted);
     QTest::mouseClick(button(*dialog, "create_report"), Qt::LeftButton);
     QCOMPARE(accepted.size(), 1);
@@ -418,10 +426,8 @@ private Q_SLOTS:
     QVERIFY(QDir().mkpath(QFileInfo(good).path()));
     save.answers = {bad, QStringLiteral("/dev/full")};
     QWidget parent;
-    auto* dialog = new DiagnosticReportDialog(&parent);
+    auto* dialog = openDialog(parent);
     QPointer<DiagnosticReportDialog> guard(dialog);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->open();
     QSignalSpy accepted(dialog, &QDialog::accepted);
     QSignalSpy rejected(dialog, &QDialog::rejected);
     QPushButton* ok = button(*dialog, "create_report");
@@ -459,10 +465,8 @@ private Q_SLOTS:
   {
     SaveDialog save;
     QWidget parent;
-    auto* dialog = new DiagnosticReportDialog(&parent);
+    auto* dialog = openDialog(parent);
     QPointer<DiagnosticReportDialog> guard(dialog);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->open();
     QSignalSpy rejected(dialog, &QDialog::rejected);
     QTest::mouseClick(button(*dialog, "create_report"), Qt::LeftButton);
     QCOMPARE(rejected.size(), 1);
@@ -480,11 +484,8 @@ private Q_SLOTS:
     for(int i = 0; i < 2; ++i)
     {
       QWidget parent;
-      auto* dialog = new DiagnosticReportDialog(&parent);
-      QPointer<DiagnosticReportDialog> guard(dialog);
-      dialog->setAttribute(Qt::WA_DeleteOnClose);
-      dialog->open();
-      QTest::mouseClick(button(*dialog, "create_report"), Qt::LeftButton);
+      QPointer<DiagnosticReportDialog> guard(openDialog(parent));
+      QTest::mouseClick(button(*guard, "create_report"), Qt::LeftButton);
       QTRY_VERIFY(!guard);
     }
     QCOMPARE(save.asked.size(), 2);
