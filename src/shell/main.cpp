@@ -8,6 +8,7 @@
 int main(int argc, char** argv)
 {
   Startup::setApplicationIdentity();
+  Startup::answerHelpAndVersion(argc, argv);
   QApplication application(argc, argv);
 
   Options options;

@@ -24,6 +24,38 @@ std::filesystem::path tablePath(const std::filesystem::path& folder, const QStri
   return folder / (language + QStringLiteral(".lang")).toStdString();
 }
 
+struct OptionNames
+{
+  QString help;
+  QString version;
+  QString fullscreen;
+  QString connect;
+  QString screenshot;
+};
+
+OptionNames defineOptions(QCommandLineParser& parser)
+{
+  parser.setApplicationDescription(QStringLiteral("Morvikelund client"));
+  OptionNames names;
+  names.help = parser.addHelpOption().names().constFirst();
+  names.version = parser.addVersionOption().names().constFirst();
+
+  const QCommandLineOption fullscreen(QStringLiteral("fullscreen"), QStringLiteral("Start application fullscreen."));
+  parser.addOption(fullscreen);
+  names.fullscreen = fullscreen.names().constFirst();
+
+  const QCommandLineOption connect({QStringLiteral("c"), QStringLiteral("connect")}, QStringLiteral("Connect to server."),
+    QStringLiteral("hostname[:port]"));
+  parser.addOption(connect);
+  names.connect = connect.names().constFirst();
+
+  QCommandLineOption screenshot(QStringLiteral("screenshot"));
+  screenshot.setFlags(QCommandLineOption::HiddenFromHelp);
+  parser.addOption(screenshot);
+  names.screenshot = screenshot.names().constFirst();
+  return names;
+}
+
 void pushTable(const std::filesystem::path& file, bool logMissing)
 {
   auto table = std::make_unique<Locale>(file, std::move(Locale::instance));
@@ -48,29 +80,30 @@ void parseOptions(QCoreApplication& application, Options& options)
   parseOptions(application.arguments(), options);
 }
 
+void answerHelpAndVersion(int& argc, char** argv)
+{
+  // a core application: it needs no display, and names the program in the help
+  const QCoreApplication probe(argc, argv);
+  QCommandLineParser parser;
+  const OptionNames names = defineOptions(parser);
+  // anything else, Qt's own options and "--help-all" among them, waits for
+  // the real parse
+  (void)parser.parse(QCoreApplication::arguments());
+  if(parser.isSet(names.help))
+    parser.showHelp(0);
+  if(parser.isSet(names.version))
+    parser.showVersion();
+}
+
 void parseOptions(const QStringList& arguments, Options& options)
 {
   QCommandLineParser parser;
-  parser.setApplicationDescription(QStringLiteral("Morvikelund client"));
-  parser.addHelpOption();
-  parser.addVersionOption();
-
-  const QCommandLineOption fullscreen(QStringLiteral("fullscreen"), QStringLiteral("Start application fullscreen."));
-  parser.addOption(fullscreen);
-
-  const QCommandLineOption connect({QStringLiteral("c"), QStringLiteral("connect")}, QStringLiteral("Connect to server."),
-    QStringLiteral("hostname[:port]"));
-  parser.addOption(connect);
-
-  QCommandLineOption screenshot(QStringLiteral("screenshot"));
-  screenshot.setFlags(QCommandLineOption::HiddenFromHelp);
-  parser.addOption(screenshot);
-
+  const OptionNames names = defineOptions(parser);
   parser.process(arguments);
 
-  options.fullscreen = parser.isSet(fullscreen);
-  options.screenshot = parser.isSet(screenshot);
-  options.connectTo = parser.value(connect);
+  options.fullscreen = parser.isSet(names.fullscreen);
+  options.screenshot = parser.isSet(names.screenshot);
+  options.connectTo = parser.value(names.connect);
 }
 
 void buildTranslationChain(const std::filesystem::path& folder, const QString& language, bool loadFallback, bool logMissing)

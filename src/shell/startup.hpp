@@ -26,6 +26,11 @@ namespace Startup
 //! application object exists, since they decide where settings live.
 void setApplicationIdentity();
 
+//! Before any application object: prints the help or the version and ends
+//! the program when the arguments ask for it, so neither needs a display.
+//! Other options are left to parseOptions.
+void answerHelpAndVersion(int& argc, char** argv);
+
 //! Defines the options and processes the arguments; help, version and
 //! unknown options print their text and end the program.
 void parseOptions(QCoreApplication& application, Options& options);

@@ -64,18 +64,28 @@ private Q_SLOTS:
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("out");
     QTest::addColumn<QString>("err");
+    QTest::addColumn<bool>("display");
 
-    QTest::newRow("help") << QStringList{QStringLiteral("--help")} << 0
-                          << QStringLiteral("^Usage: \\S+ \\[options\\]\\nMorvikelund client\\n\\nOptions:\\n"
-                                            "(.*\\n)*  --fullscreen +Start application fullscreen\\.\\n"
-                                            "  -c, --connect <hostname\\[:port\\]> +Connect to server\\.\\n$")
-                          << QString();
-    QTest::newRow("version") << QStringList{QStringLiteral("--version")} << 0 << QStringLiteral("^morvikelund-client 0\\.4\\.0\\n$")
-                             << QString();
+    const QString help = QStringLiteral("^Usage: \\S*morvikelund-client \\[options\\]\\nMorvikelund client\\n\\nOptions:\\n"
+                                        "(.*\\n)*  --fullscreen +Start application fullscreen\\.\\n"
+                                        "  -c, --connect <hostname\\[:port\\]> +Connect to server\\.\\n$");
+    const QString version = QStringLiteral("^morvikelund-client 0\\.4\\.0\\n$");
+    // help and version need no display
+    QTest::newRow("help, no display") << QStringList{QStringLiteral("--help")} << 0 << help << QString() << false;
+    QTest::newRow("-h, no display") << QStringList{QStringLiteral("-h")} << 0 << help << QString() << false;
+    QTest::newRow("version, no display") << QStringList{QStringLiteral("--version")} << 0 << version << QString() << false;
+    QTest::newRow("version after another option, no display")
+      << QStringList{QStringLiteral("--fullscreen"), QStringLiteral("-v")} << 0 << version << QString() << false;
+    // with a display, help and version are the same
+    QTest::newRow("help") << QStringList{QStringLiteral("--help")} << 0 << help << QString() << true;
+    QTest::newRow("version") << QStringList{QStringLiteral("--version")} << 0 << version << QString() << true;
     QTest::newRow("unknown") << QStringList{QStringLiteral("--bogus")} << 1 << QString()
-                             << QStringLiteral("(^|\\n)morvikelund-client: Unknown option 'bogus'\\.\\n$");
+                             << QStringLiteral("(^|\\n)morvikelund-client: Unknown option 'bogus'\\.\\n$") << true;
     QTest::newRow("missing value") << QStringList{QStringLiteral("-c")} << 1 << QString()
-                                   << QStringLiteral("(^|\\n)morvikelund-client: Missing value after '-c'\\.\\n$");
+                                   << QStringLiteral("(^|\\n)morvikelund-client: Missing value after '-c'\\.\\n$") << true;
+    // a platform option is the application's: it does not hide the help
+    QTest::newRow("help after a platform option")
+      << QStringList{QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("--help")} << 0 << help << QString() << true;
   }
 
   void commandLine()
@@ -84,10 +94,15 @@ private Q_SLOTS:
     QFETCH(int, exitCode);
     QFETCH(QString, out);
     QFETCH(QString, err);
+    QFETCH(bool, display);
 
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    if(display)
+      environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    else
+      for(const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        environment.remove(QString::fromLatin1(name));
     environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(MORV_CLIENT_PATH), arguments);

@@ -33,6 +33,8 @@ public:
   ObjectDescription& add(const ObjectDescription& object);
   ObjectDescription* object(uint32_t handle);
   const ObjectDescription* object(uint32_t handle) const;
+  //! Every object's handle, ascending.
+  QList<uint32_t> handles() const { return m_objects.keys(); }
   //! The object whose "id" property is id, or null.
   ObjectDescription* findById(const QString& id);
   //! The object an object property (or an element of an object vector

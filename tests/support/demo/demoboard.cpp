@@ -213,7 +213,7 @@ void DemoWorld::addBoard()
       const TileKind* kind = kindOf(call.stringArgument(3));
       const bool replace = call.arguments.value(4).second.toBool();
       if(!x || !y || !rotate || !kind || *rotate < 0 || *rotate > 7 || !(kind->rotates & (1 << *rotate)) || *x < -32768 || *x > 32767 || *y < -32768 || *y > 32767)
-        return Result::error(ErrorCode::badArgument);
+        return Result::error(ErrorCode::badArgument, {call.name});
       const int16_t cx = static_cast<int16_t>(*x);
       const int16_t cy = static_cast<int16_t>(*y);
       // a block takes three cells along its rotation
@@ -334,7 +334,7 @@ uint32_t DemoWorld::tileObject(uint16_t tileId, const QString& classId)
       {
         const auto value = integerArgument(call, 0);
         if(!value || !values.contains(QVariant(*value)) || !m_world.object(handle))
-          return Result::error(ErrorCode::badArgument);
+          return Result::error(ErrorCode::badArgument, {call.name});
         setValue(handle, property, *value);
         return Result::success();
       });
@@ -379,7 +379,7 @@ uint32_t DemoWorld::tileObject(uint16_t tileId, const QString& classId)
         const auto* status = call.complete && !call.arguments.isEmpty() ? m_world.object(static_cast<uint32_t>(call.arguments[0].second.toLongLong())) : nullptr;
         QVariantList trains = value(handle, QStringLiteral("trains")).toList();
         if(!status || !trains.contains(status->id()))
-          return Result::error(ErrorCode::badArgument);
+          return Result::error(ErrorCode::badArgument, {call.name});
         trains.removeAll(status->id());
         setValue(handle, QStringLiteral("trains"), trains);
         if(trains.isEmpty())
@@ -403,7 +403,7 @@ uint32_t DemoWorld::tileObject(uint16_t tileId, const QString& classId)
       [this, handle](const RequestServer::Call& call)
       {
         if(!call.complete || call.arguments.isEmpty() || call.arguments[0].first != ValueType::Boolean)
-          return Result::error(ErrorCode::badArgument);
+          return Result::error(ErrorCode::badArgument, {call.name});
         setValue(handle, QStringLiteral("value"), call.arguments[0].second.toBool());
         return Result::success();
       });

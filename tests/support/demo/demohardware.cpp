@@ -65,7 +65,7 @@ void DemoWorld::addInterface()
     [this](const RequestServer::Call& call)
     {
       if(!call.complete || call.arguments.size() != 1 || call.arguments[0].second.toLongLong() != loconetChannel)
-        return Result::error(ErrorCode::badArgument);
+        return Result::error(ErrorCode::badArgument, {call.name});
       return Result::object(m_inputMonitorHandle);
     });
   // a click on an input's lamp, while the world simulates
@@ -113,7 +113,7 @@ void DemoWorld::addInterface()
     [this](const RequestServer::Call& call)
     {
       if(!call.complete || call.arguments.size() != 1 || call.arguments[0].second.toLongLong() != accessoryChannel)
-        return Result::error(ErrorCode::badArgument);
+        return Result::error(ErrorCode::badArgument, {call.name});
       return Result::object(m_outputKeyboardHandle);
     });
   // outputs 1 and 2 drive the station's turnouts: 1 straight, 2 branch
@@ -121,11 +121,11 @@ void DemoWorld::addInterface()
     [this](const RequestServer::Call& call)
     {
       if(!call.complete || call.arguments.size() != 2)
-        return Result::error(ErrorCode::badArgument);
+        return Result::error(ErrorCode::badArgument, {call.name});
       const qint64 address = call.arguments[0].second.toLongLong();
       const qint64 value = call.arguments[1].second.toLongLong();
       if(address < 1 || address > 2048 || (value != 1 && value != 2))
-        return Result::error(ErrorCode::badArgument);
+        return Result::error(ErrorCode::badArgument, {call.name});
       auto& states = m_mirror.outputs[m_outputKeyboardHandle];
       auto it = std::find_if(states.begin(), states.end(), [address](const auto& s) { return s.address == address; });
       if(it == states.end())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <array>
 
 #include "objectdescription.hpp"
 #include "requestserver.hpp"
@@ -21,6 +22,8 @@ namespace ErrorCode
 constexpr uint32_t unknownObject = 4000020;
 constexpr uint32_t badArgument = 4000021;
 constexpr uint32_t notPossible = 4000022;
+//! Every code above: the client's tables must have a text for each.
+inline constexpr std::array all{unknownObject, badArgument, notPossible};
 }
 
 // level × 1000000 + number
@@ -47,6 +50,9 @@ constexpr uint32_t simulationOff = 2001039;
 constexpr uint32_t trainAcquired = 1001040;
 constexpr uint32_t trainReleased = 1001041;
 constexpr uint32_t emergencyStop = 3001042;
+//! Every code above: the client's tables must have a text for each.
+inline constexpr std::array all{started, worldLoaded, worldClosed, saved, created, deleted, scriptStarted, scriptStopped, online, offline,
+  powerOn, powerOff, run, stop, editOn, editOff, simulationOn, simulationOff, trainAcquired, trainReleased, emergencyStop};
 }
 
 namespace InterfaceState

@@ -141,7 +141,7 @@ uint32_t DemoWorld::addTrain(const QString& name, const QStringList& vehicles)
       List& list = m_lists[vehiclesId];
       const auto* object = m_world.object(vehicle);
       if(!object || !object->classId.startsWith(QLatin1String("vehicle.")) || list.entries.contains(vehicle))
-        return Result::error(ErrorCode::badArgument);
+        return Result::error(ErrorCode::badArgument, {call.name});
       list.entries.append(vehicle);
       changed();
       return Result::success();
@@ -218,7 +218,7 @@ uint32_t DemoWorld::createThrottle()
       auto it = m_throttles.find(handle);
       const auto* train = call.complete && call.arguments.size() == 2 ? m_world.object(static_cast<uint32_t>(call.arguments[0].second.toLongLong())) : nullptr;
       if(it == m_throttles.end() || !train || train->classId != QLatin1String("train"))
-        return Result::error(ErrorCode::badArgument);
+        return Result::error(ErrorCode::badArgument, {call.name});
       const QString trainId = train->id();
       const bool steal = call.arguments[1].second.toBool();
       Throttle* other = nullptr;

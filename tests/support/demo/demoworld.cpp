@@ -485,7 +485,7 @@ DemoWorld::List& DemoWorld::addList(const QString& property, const QString& clas
           return Result::error(ErrorCode::badArgument, {classId});
       }
       if(classId.isEmpty())
-        return Result::error(ErrorCode::badArgument);
+        return Result::error(ErrorCode::badArgument, {call.name});
       const uint32_t handle = classId == QLatin1String("train") ? addTrain(QString(), {}) : createEntry(list, classId);
       updateTables();
       return Result::object(handle);
@@ -712,7 +712,8 @@ void DemoWorld::addLuaScripts()
     "-- The demo server keeps this script as text; it runs no Lua.\n"
     "local greeting = \"Good morning\"\n"
     "print(greeting)\n");
-  const uint32_t handle = addEntry(scripts, QStringLiteral("lua.script"), newId(scripts.entryPrefix),
+  const QString scriptId = newId(scripts.entryPrefix);
+  const uint32_t handle = addEntry(scripts, QStringLiteral("lua.script"), scriptId,
     {
       named(QStringLiteral("Good morning")),
       Item::property(QStringLiteral("disabled"), ValueType::Boolean, false),
@@ -724,10 +725,10 @@ void DemoWorld::addLuaScripts()
   // a running script can be stopped, a stopped one started
   for(const bool start : {true, false})
     m_requests.setMethod(handle, start ? QStringLiteral("start") : QStringLiteral("stop"),
-      [this, handle, start](const RequestServer::Call&)
+      [this, handle, start, scriptId](const RequestServer::Call&)
       {
         if(!m_world.object(handle))
-          return Result::error(ErrorCode::unknownObject);
+          return Result::error(ErrorCode::unknownObject, {scriptId});
         if((value(handle, QStringLiteral("state")).toLongLong() == 1) == start)
           return Result::success();
         setValue(handle, QStringLiteral("state"), start ? 1 : 0);
@@ -735,7 +736,7 @@ void DemoWorld::addLuaScripts()
         ItemEvents::pushAttribute(m_server, handle, QStringLiteral("stop"), AttributeName::Enabled, ValueType::Boolean, start);
         const qint64 running = value(m_luaStatusHandle, QStringLiteral("running")).toLongLong() + (start ? 1 : -1);
         setValue(m_luaStatusHandle, QStringLiteral("running"), std::max<qint64>(running, 0));
-        log(start ? LogCode::scriptStarted : LogCode::scriptStopped, value(handle, QStringLiteral("id")).toString());
+        log(start ? LogCode::scriptStarted : LogCode::scriptStopped, scriptId);
         return Result::success();
       });
 }
