@@ -44,6 +44,23 @@ void loadClientTables()
   Startup::buildTranslationChain(std::filesystem::path(MORV_LANG_DIR), QStringLiteral("en-us"), true, true);
 }
 
+//! The object of that id, waited for; null when the server has none.
+ObjectPtr fetchObject(Connection& connection, const QString& id, bool* answered = nullptr)
+{
+  ObjectPtr result;
+  bool done = false;
+  connection.getObject(id,
+    [&](const ObjectPtr& object, std::optional<const Error>)
+    {
+      result = object;
+      done = true;
+    });
+  const bool replied = QTest::qWaitFor([&]() { return done; }, timeout);
+  if(answered)
+    *answered = replied;
+  return result;
+}
+
 //! The keys asked for since the last call that no table of the chain holds.
 QStringList takeMissing()
 {
@@ -102,17 +119,11 @@ private:
 
   ObjectPtr fetch(const QString& id)
   {
-    ObjectPtr result;
-    bool done = false;
-    m_connection->getObject(id,
-      [&](const ObjectPtr& object, std::optional<const Error>)
-      {
-        result = object;
-        done = true;
-      });
-    if(!QTest::qWaitFor([&]() { return done; }, timeout))
+    bool answered = false;
+    ObjectPtr object = fetchObject(*m_connection, id, &answered);
+    if(!answered)
       failures.append(QStringLiteral("no reply for object %1").arg(id));
-    return result;
+    return object;
   }
 
   QString where(const Object& object) const
@@ -373,20 +384,6 @@ private Q_SLOTS:
     const std::shared_ptr<Connection>& connection = session.connection;
     takeMissing();
 
-    const auto fetch = [&connection](const QString& id)
-    {
-      ObjectPtr result;
-      bool done = false;
-      connection->getObject(id,
-        [&](const ObjectPtr& object, std::optional<const Error>)
-        {
-          result = object;
-          done = true;
-        });
-      (void)QTest::qWaitFor([&]() { return done; }, timeout);
-      return result;
-    };
-
     QStringList missing;
     const QList<QPair<QString, QString>> editors = {
       {QStringLiteral("world"), QStringLiteral("demo-world-editor.png")},
@@ -395,7 +392,7 @@ private Q_SLOTS:
     };
     for(const auto& [id, picture] : editors)
     {
-      const ObjectPtr object = fetch(id);
+      const ObjectPtr object = fetchObject(*connection, id);
       QVERIFY2(object, qPrintable(id));
       ObjectEditWidget editor(object);
       editor.resize(520, 420);
