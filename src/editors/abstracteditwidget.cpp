@@ -1,5 +1,6 @@
 #include "editors/abstracteditwidget.hpp"
 
+#include "editors/editorsupport.hpp"
 #include "editors/waitingspinnerwidget.hpp"
 #include "mirror/object.hpp"
 #include "protocol/connection.hpp"
@@ -43,6 +44,8 @@ AbstractEditWidget::~AbstractEditWidget()
   if(m_requestId != -1)
     if(auto connection = m_requestConnection.lock())
       connection->cancelRequest(m_requestId);
+  // the child editors are bound to the object's items and may hold requests
+  Editor::deleteChildren(*this);
   m_object.reset();
 }
 

@@ -16,7 +16,8 @@ class AbstractEditWidget : public QWidget
   Q_OBJECT
 
 public:
-  //! Cancels a pending fetch, so its reply never reaches a destroyed editor.
+  //! Cancels a pending fetch, so its reply never reaches a destroyed editor,
+  //! and deletes the child editors before it lets go of the object.
   ~AbstractEditWidget() override;
 
   //! The edited object; null until it has arrived.

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "editors/createwidget.hpp"
+#include "editors/editorsupport.hpp"
 #include "editors/interfaceitemnamelabel.hpp"
 #include "editors/objectpropertycombobox.hpp"
 #include "mirror/object.hpp"
@@ -24,14 +25,15 @@ DecoderWidget::DecoderWidget(ObjectProperty& property, QWidget* parent)
 DecoderWidget::~DecoderWidget()
 {
   cancelRequest();
+  // the form's editors are bound to the decoder's items
+  Editor::deleteChildren(*this);
   m_decoder.reset();
 }
 
 void DecoderWidget::decoderChanged()
 {
   // the editors go before the decoder whose properties they are bound to
-  delete layout();
-  qDeleteAll(findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
+  Editor::deleteChildren(*this);
   m_addButton = nullptr;
   m_decoder.reset();
   cancelRequest();

@@ -1,6 +1,7 @@
 #include "editors/editorsupport.hpp"
 
 #include <QAction>
+#include <QLayout>
 #include <QTextDocument>
 #include <QToolTip>
 #include <QWidget>
@@ -76,6 +77,14 @@ std::optional<QString> aliasText(const QVariantList& keys, const QVariantList& t
 QString unitSuffix(const QString& unit)
 {
   return unit.isEmpty() ? QString() : QLatin1Char(' ') + unit;
+}
+
+void deleteChildren(QWidget& widget)
+{
+  delete widget.layout();
+  // one at a time: a child's destructor may delete a sibling
+  while(QObject* child = widget.findChild<QObject*>(QString(), Qt::FindDirectChildrenOnly))
+    delete child;
 }
 
 }

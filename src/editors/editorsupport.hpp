@@ -57,4 +57,9 @@ std::optional<QString> aliasText(const QVariantList& keys, const QVariantList& t
 //! " unit", or empty for an empty unit.
 QString unitSuffix(const QString& unit);
 
+//! Deletes the widget's layout and every child object now. An editor calls
+//! it before it lets go of the objects its children are bound to: a released
+//! mirror may be deleted at once (a session that ended confirms nothing).
+void deleteChildren(QWidget& widget);
+
 }

@@ -19,6 +19,7 @@
 #include "board/tileid.hpp"
 #include "board/tilepainter.hpp"
 #include "editors/createwidget.hpp"
+#include "editors/editorsupport.hpp"
 #include "editors/interfaceitemnamelabel.hpp"
 #include "editors/methodicon.hpp"
 #include "editors/objectpropertycombobox.hpp"
@@ -216,7 +217,7 @@ IOMapWidget::~IOMapWidget()
   m_swapIcon = nullptr;
   delete m_table;
   m_table = nullptr;
-  qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+  Editor::deleteChildren(*this);
 }
 
 int IOMapWidget::pendingSubItemFetches() const

@@ -60,6 +60,8 @@ void PropertyLineEdit::write(const QString& text)
   m_requestId = m_property.setValueString(text,
     [this](std::optional<Error> error)
     {
+      // answered: the id is free for another request
+      m_requestId = -1;
       if(error)
         showError(error->toString());
     });

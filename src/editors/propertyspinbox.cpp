@@ -101,6 +101,8 @@ void PropertySpinBox::write(int value)
   m_requestId = m_property.setValueInt(value,
     [this](std::optional<Error> error)
     {
+      // answered: the id is free for another request
+      m_requestId = -1;
       if(error)
         showError(error->toString());
     });

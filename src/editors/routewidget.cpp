@@ -8,6 +8,7 @@
 #include "editors/createform.hpp"
 #include "editors/createimagewidget.hpp"
 #include "editors/createwidget.hpp"
+#include "editors/editorsupport.hpp"
 #include "editors/routeentrieswidget.hpp"
 #include "foundation/locale.hpp"
 #include "foundation/settabwidget.hpp"
@@ -74,7 +75,7 @@ RouteWidget::~RouteWidget()
     cancelRequest(*tab);
   // The forms are bound to the route's items; they go while the route is
   // surely held.
-  qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+  Editor::deleteChildren(*this);
   m_tabWidget = nullptr;
 }
 

@@ -63,12 +63,18 @@ SubWindow::~SubWindow()
   settings.beginGroup(settingsGroupName());
   settings.setValue(keySize, size());
   settings.setValue(keyPos, pos());
+
+  // The content goes while its object is surely held, whatever the content
+  // itself lets go of first.
+  delete widget();
+  m_object.reset();
 }
 
 void SubWindow::setObject(const ObjectPtr& object)
 {
   connect(object.get(), &Object::dead, this, &QWidget::close);
 
+  m_object = object;
   m_connection = object->connection();
   rememberWorld();
 

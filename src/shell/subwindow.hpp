@@ -56,6 +56,8 @@ private:
   void rememberWorld();
 
   const SubWindowType m_type;
+  //! Kept until the content is gone.
+  ObjectPtr m_object;
   std::shared_ptr<Connection> m_connection;
   QString m_id;
   //! The world the window belongs to, taken when it first knew its

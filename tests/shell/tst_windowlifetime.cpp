@@ -1,0 +1,394 @@
+#include <QApplication>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QSettings>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include "decoderworld.hpp"
+#include "editors/propertylineedit.hpp"
+#include "editors/propertyobjectedit.hpp"
+#include "editors/propertyspinbox.hpp"
+#include "mirror/object.hpp"
+#include "protocol/connection.hpp"
+#include "shell/connectdialog.hpp"
+#include "shell/mainwindow.hpp"
+#include "shell/serverlogwidget.hpp"
+#include "shell/startup.hpp"
+#include "shell/subwindow.hpp"
+#include "shell/workspace.hpp"
+#include "shell/worldlistdialog.hpp"
+#include "testserver.hpp"
+#include "testworld.hpp"
+
+namespace
+{
+using I = ItemDescription;
+using Command = Message::Command;
+
+constexpr uint32_t rootHandle = 1;
+constexpr uint32_t worldHandle = 2;
+constexpr uint32_t clockHandle = 3;
+
+// One object of each kind the factory and the main window build a window
+// for. The decoder pages use the decoders of DecoderWorld (handles 10 to 33).
+void fill(TestWorld& world)
+{
+  world.rootHandle = rootHandle;
+  world.add({rootHandle, "root",
+    {I::objectProperty("world", "world", PropertyFlags::AccessRead), I::method("load_world", ValueType::Invalid, {ValueType::String})}});
+  world.add({worldHandle, "world",
+    {I::property("id", ValueType::String, "world", PropertyFlags::AccessRead),
+      I::property("uuid", ValueType::String, "5d1c3c8e-5a52-4a1e-9c1e-2f7a0d2c9b11", PropertyFlags::AccessRead),
+      I::property("name", ValueType::String, "Yard"),
+      I::property("state", ValueType::Integer, 0, PropertyFlags::AccessRead),
+      I::objectProperty("lua_scripts", "world.lua_scripts", PropertyFlags::AccessRead)}});
+  world.add({clockHandle, "clock",
+    {I::property("id", ValueType::String, "world.clock", PropertyFlags::AccessRead), I::property("freeze", ValueType::Boolean, false),
+      I::property("time", ValueType::Integer, 600, PropertyFlags::AccessRead)}});
+
+  world.add({5, "lifetime_editor",
+    {I::property("id", ValueType::String, "editor", PropertyFlags::AccessRead),
+      I::property("name", ValueType::String, "Editor"),
+      I::property("count", ValueType::Integer, 3).attribute(AttributeName::Min, ValueType::Integer, 0).attribute(AttributeName::Max, ValueType::Integer, 100),
+      I::property("voltage", ValueType::Float, 12.0),
+      I::property("active", ValueType::Boolean, true),
+      I::enumProperty("mode", "world_mode", 1),
+      I::enumProperty("direction", "direction", 1),
+      I::property("reading", ValueType::Integer, 7, PropertyFlags::AccessRead),
+      I::property("notes", ValueType::String, "Some notes"),
+      I::unitProperty("speed", ValueType::Float, 40.0, "speed_unit", 1),
+      I::objectProperty("interface", "", PropertyFlags::ReadWrite).attribute(AttributeName::ObjectList, ValueType::String, "world.interfaces"),
+      I::objectProperty("train", "train_1", PropertyFlags::AccessRead),
+      I::objectProperty("decoder", "dec1"),
+      I::objectProperty("settings", "editor.settings", PropertyFlags::ReadWrite | PropertyFlags::SubObject),
+      I::method("stop", ValueType::Invalid)}});
+  world.add({6, "lifetime_settings",
+    {I::property("id", ValueType::String, "editor.settings", PropertyFlags::AccessRead), I::property("label", ValueType::String, "Settings")}});
+  world.add({7, "list.interface", {I::property("id", ValueType::String, "world.interfaces", PropertyFlags::AccessRead)}});
+  DecoderWorld::add(world);
+
+  world.add({40, "train",
+    {I::property("id", ValueType::String, "train_1", PropertyFlags::AccessRead), I::property("name", ValueType::String, "Express"),
+      I::property("speed", ValueType::Integer, 0).attribute(AttributeName::Min, ValueType::Integer, 0).attribute(AttributeName::Max, ValueType::Integer, 200)}});
+  world.add({41, "board", {I::property("id", ValueType::String, "board_1", PropertyFlags::AccessRead), I::property("name", ValueType::String, "Station")}});
+  world.add({42, "lua.script",
+    {I::property("id", ValueType::String, "script_1"), I::property("name", ValueType::String, "Lights"),
+      I::property("disabled", ValueType::Boolean, false), I::enumProperty("state", "lua_script_state", 0, PropertyFlags::AccessRead),
+      I::property("code", ValueType::String, "print(1)"), I::method("start", ValueType::Invalid), I::method("stop", ValueType::Invalid)}});
+  world.add({43, "lua.script_list",
+    {I::property("id", ValueType::String, "world.lua_scripts", PropertyFlags::AccessRead), I::objectVectorProperty("items", {"script_1"}, PropertyFlags::AccessRead),
+      I::method("create", ValueType::Object)}});
+
+  world.add({44, "output_map.turnout",
+    {I::property("id", ValueType::String, "map_1", PropertyFlags::AccessRead), I::vectorProperty("addresses", ValueType::Integer, {1}),
+      I::objectVectorProperty("items", {"map_1.item"}, PropertyFlags::AccessRead)}});
+  world.add({45, "output_map_item",
+    {I::property("id", ValueType::String, "map_1.item", PropertyFlags::AccessRead),
+      I::enumProperty("key", "turnout_position", 1, PropertyFlags::AccessRead),
+      I::objectVectorProperty("output_actions", {"map_1.action"}, PropertyFlags::AccessRead)}});
+  world.add({46, "output_map_action",
+    {I::property("id", ValueType::String, "map_1.action", PropertyFlags::AccessRead), I::enumProperty("action", "pair_output_action", 1)}});
+
+  world.add({47, "input_map.block",
+    {I::property("id", ValueType::String, "block_map", PropertyFlags::AccessRead), I::objectVectorProperty("items", {"block_map.item"}, PropertyFlags::AccessRead),
+      I::method("create", ValueType::Invalid)}});
+  world.add({48, "input_map_item",
+    {I::property("id", ValueType::String, "block_map.item", PropertyFlags::AccessRead), I::property("name", ValueType::String, "Sensor")}});
+
+  world.add({49, "train_route",
+    {I::property("id", ValueType::String, "route_1", PropertyFlags::AccessRead), I::property("name", ValueType::String, "Out"),
+      I::objectVectorProperty("entries_resolved", {"route_1.entry"}, PropertyFlags::AccessRead)}});
+  world.add({50, "route_entry",
+    {I::property("id", ValueType::String, "route_1.entry", PropertyFlags::AccessRead), I::objectProperty("block", "", PropertyFlags::AccessRead)}});
+}
+
+//! The first descendant of that class; the editors have no meta object of
+//! their own, so findChild cannot tell them apart.
+template<class T>
+T* descendant(const QWidget& widget)
+{
+  for(QWidget* child : widget.findChildren<QWidget*>())
+    if(auto* found = dynamic_cast<T*>(child))
+      return found;
+  return nullptr;
+}
+
+//! What a row does to its window before the session ends.
+enum class Use
+{
+  Nothing,
+  TypeInLineEdit,
+  StepSpinBox,
+  OpenReference,
+};
+
+//! How a row opens its window.
+enum class Open
+{
+  ById,
+  //! The object is fetched first and handed over.
+  ByObject,
+  ClockWindow,
+  WorldList,
+  ServerLog,
+};
+
+struct Row
+{
+  Open open = Open::ById;
+  QString id;
+  SubWindowType type = SubWindowType::Object;
+  //! Replies withheld once the window has been built (ById: before it is asked for).
+  QList<Command> hold;
+  Use use = Use::Nothing;
+};
+}
+
+Q_DECLARE_METATYPE(Row)
+
+// Every window and editor goes cleanly when its session ends or it is
+// closed first, whatever it had asked of the server: nothing reaches a
+// destroyed widget and every mirror is freed.
+class WindowLifetimeTest : public QObject
+{
+  Q_OBJECT
+
+  struct Session
+  {
+    TestWorld world;
+    TestServer server;
+    MainWindow window;
+
+    Session()
+    {
+      fill(world);
+      server.serve(world);
+    }
+
+    ~Session()
+    {
+      // a test that failed early still ends its session
+      (void)end();
+    }
+
+    //! Disconnects; false when the session did not end in time.
+    bool end()
+    {
+      if(auto connection = window.connection())
+      {
+        connection->disconnectFromHost();
+        return QTest::qWaitFor([&]() { return !window.connection(); }, 10000);
+      }
+      return true;
+    }
+
+    bool connect()
+    {
+      if(!server.listen())
+        return false;
+      QTimer guard;
+      guard.setSingleShot(true);
+      QObject::connect(&guard, &QTimer::timeout, [this]()
+        {
+          if(auto* dialog = window.findChild<ConnectDialog*>())
+            dialog->reject();
+        });
+      guard.start(20000);
+      window.connectToServer(QStringLiteral("127.0.0.1:%1").arg(server.port()));
+      return window.connection() && window.connection()->state() == Connection::State::Connected;
+    }
+  };
+
+  //! Opens the row's window; null when it did not open.
+  static QWidget* open(Session& session, const Row& row)
+  {
+    MainWindow& window = session.window;
+    switch(row.open)
+    {
+      case Open::ById:
+        window.showObject(row.id, row.type);
+        return window.subWindows().value(Workspace::subWindowKey(row.type, row.id));
+      case Open::ByObject:
+      {
+        ObjectPtr object;
+        window.connection()->getObject(row.id, [&object](const ObjectPtr& o, std::optional<const Error>) { object = o; });
+        if(!QTest::qWaitFor([&]() { return object != nullptr; }, 5000))
+          return nullptr;
+        window.showObject(object, row.type);
+        return window.subWindows().value(Workspace::subWindowKey(row.type, row.id));
+      }
+      case Open::ClockWindow:
+        if(!QTest::qWaitFor([&]() { return window.clock() != nullptr; }, 5000))
+          return nullptr;
+        window.viewClockWindow(true);
+        return window.clockWindow();
+      case Open::WorldList:
+        window.loadWorld();
+        return window.findChild<WorldListDialog*>();
+      case Open::ServerLog:
+        window.toggleServerLog();
+        return window.serverLogWidget();
+    }
+    return nullptr;
+  }
+
+  //! Does what the row does to its open window; false when that failed.
+  static bool use(Session& session, QWidget& widget, const Row& row)
+  {
+    TestServer& server = session.server;
+    switch(row.use)
+    {
+      case Use::Nothing:
+        return true;
+      case Use::TypeInLineEdit:
+      {
+        if(!QTest::qWaitFor([&]() { return descendant<PropertyLineEdit>(widget) != nullptr; }, 5000))
+          return false;
+        server.holdReplies(Command::SetProperty);
+        QTest::keyClicks(descendant<PropertyLineEdit>(widget), QStringLiteral("x"));
+        return QTest::qWaitFor([&]() { return server.heldCount(Command::SetProperty) > 0; }, 5000);
+      }
+      case Use::StepSpinBox:
+      {
+        if(!QTest::qWaitFor([&]() { return descendant<PropertySpinBox>(widget) != nullptr; }, 5000))
+          return false;
+        server.holdReplies(Command::SetProperty);
+        descendant<PropertySpinBox>(widget)->stepBy(1);
+        return QTest::qWaitFor([&]() { return server.heldCount(Command::SetProperty) > 0; }, 5000);
+      }
+      case Use::OpenReference:
+      {
+        if(!QTest::qWaitFor([&]() { return descendant<PropertyObjectEdit>(widget) != nullptr; }, 5000))
+          return false;
+        server.holdReplies(Command::GetObjectPropertyObject);
+        descendant<PropertyObjectEdit>(widget)->openButton()->click();
+        return QTest::qWaitFor([&]() { return server.heldCount(Command::GetObjectPropertyObject) > 0; }, 5000);
+      }
+    }
+    return false;
+  }
+
+  //! Opens the row's window and gets it to the point where it waits for the
+  //! server; null when that failed.
+  static QWidget* prepare(Session& session, const Row& row)
+  {
+    if(row.open == Open::ById)
+      for(Command command : row.hold)
+        session.server.holdReplies(command);
+    QWidget* widget = open(session, row);
+    if(!widget)
+      return nullptr;
+    if(row.open != Open::ById)
+    {
+      // let the window build and ask for what it needs, then hold what follows
+      for(Command command : row.hold)
+        session.server.holdReplies(command);
+    }
+    if(!use(session, *widget, row))
+      return nullptr;
+    for(Command command : row.hold)
+      if(row.open == Open::ById && !QTest::qWaitFor([&]() { return session.server.heldCount(command) > 0; }, 5000))
+        return nullptr;
+    return widget;
+  }
+
+private Q_SLOTS:
+  void initTestCase()
+  {
+    Startup::setApplicationIdentity();
+    ConnectDialog::setBroadcastAddressProvider([]() { return QList<QHostAddress>{}; });
+  }
+
+  void init()
+  {
+    QSettings().clear();
+  }
+
+  void windows_data()
+  {
+    QTest::addColumn<Row>("row");
+    const QList<Command> references{Command::GetObjectPropertyObject};
+    const QList<Command> lists{Command::GetVectorPropertyObjects};
+    const QList<Command> objects{Command::GetObject};
+
+    QTest::newRow("object editor, line edit typed in") << Row{Open::ById, "editor", SubWindowType::Object, {}, Use::TypeInLineEdit};
+    QTest::newRow("object editor, spin box stepped") << Row{Open::ById, "editor", SubWindowType::Object, {}, Use::StepSpinBox};
+    QTest::newRow("object editor, its own fetch held") << Row{Open::ById, "editor", SubWindowType::Object, objects, Use::Nothing};
+    QTest::newRow("object editor, sub-object and decoder held") << Row{Open::ById, "editor", SubWindowType::Object, references, Use::Nothing};
+    QTest::newRow("object editor, candidates and functions held") << Row{Open::ByObject, "editor", SubWindowType::Object, objects, Use::Nothing};
+    QTest::newRow("object editor, reference being opened") << Row{Open::ByObject, "editor", SubWindowType::Object, {}, Use::OpenReference};
+    QTest::newRow("object editor, everything answered") << Row{Open::ById, "editor", SubWindowType::Object, {}, Use::Nothing};
+    QTest::newRow("lua script, name typed in") << Row{Open::ById, "script_1", SubWindowType::Object, {}, Use::TypeInLineEdit};
+    QTest::newRow("lua script list") << Row{Open::ById, "world.lua_scripts", SubWindowType::Object, {}, Use::Nothing};
+    QTest::newRow("output map, items held") << Row{Open::ById, "map_1", SubWindowType::Object, lists, Use::Nothing};
+    QTest::newRow("output map, answered") << Row{Open::ById, "map_1", SubWindowType::Object, {}, Use::Nothing};
+    QTest::newRow("items editor, item fetches held") << Row{Open::ByObject, "block_map", SubWindowType::Object, objects, Use::Nothing};
+    QTest::newRow("route, entries held") << Row{Open::ById, "route_1", SubWindowType::Object, lists, Use::Nothing};
+    QTest::newRow("board window") << Row{Open::ById, "board_1", SubWindowType::Board, {}, Use::Nothing};
+    QTest::newRow("throttle window, speed stepped") << Row{Open::ById, "train_1", SubWindowType::Throttle, {}, Use::StepSpinBox};
+    QTest::newRow("clock window") << Row{Open::ClockWindow, "", SubWindowType::Object, {}, Use::Nothing};
+    QTest::newRow("world list, list held") << Row{Open::WorldList, "", SubWindowType::Object, objects, Use::Nothing};
+    QTest::newRow("server log") << Row{Open::ServerLog, "", SubWindowType::Object, {}, Use::Nothing};
+  }
+
+  //! The server ends the session while the window waits for it.
+  void windows()
+  {
+    QFETCH(Row, row);
+    Session session;
+    QVERIFY(session.connect());
+    QPointer<QWidget> widget = prepare(session, row);
+    QVERIFY(widget);
+
+    std::weak_ptr<Connection> connection = session.window.connection();
+    session.server.closeClient();
+    QTRY_VERIFY_WITH_TIMEOUT(!session.window.connection(), 10000);
+    // the world switch closed the window, the session's mirrors are freed
+    QTRY_VERIFY_WITH_TIMEOUT(widget.isNull(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(connection.expired(), 10000);
+  }
+
+  void closedFirst_data()
+  {
+    windows_data();
+  }
+
+  //! The window is closed while the server holds its replies; they arrive
+  //! after it is gone.
+  void closedFirst()
+  {
+    QFETCH(Row, row);
+    if(row.open == Open::ServerLog)
+      QSKIP("the server log is a panel, not a window");
+    Session session;
+    QVERIFY(session.connect());
+    QPointer<QWidget> widget = prepare(session, row);
+    QVERIFY(widget);
+
+    widget->close();
+    QTRY_VERIFY_WITH_TIMEOUT(widget.isNull(), 10000);
+    for(Command command : {Command::SetProperty, Command::GetObject, Command::GetObjectPropertyObject, Command::GetVectorPropertyObjects})
+    {
+      session.server.holdReplies(command, false);
+      session.server.releaseHeld(command);
+    }
+    // a late reply reached the client and went nowhere
+    std::optional<Error> error;
+    bool answered = false;
+    session.window.connection()->getObject(QStringLiteral("no such object"),
+      [&](const ObjectPtr&, std::optional<const Error> e)
+      {
+        answered = true;
+        error = e;
+      });
+    QTRY_VERIFY_WITH_TIMEOUT(answered, 10000);
+    QVERIFY(error);
+    QVERIFY(session.end());
+  }
+};
+
+QTEST_MAIN(WindowLifetimeTest)
+#include "tst_windowlifetime.moc"
