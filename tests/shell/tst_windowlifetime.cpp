@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "connectwindow.hpp"
 #include "decoderworld.hpp"
 #include "editors/propertylineedit.hpp"
 #include "editors/propertyobjectedit.hpp"
@@ -185,21 +186,7 @@ class WindowLifetimeTest : public QObject
       return true;
     }
 
-    bool connect()
-    {
-      if(!server.listen())
-        return false;
-      QTimer guard;
-      guard.setSingleShot(true);
-      QObject::connect(&guard, &QTimer::timeout, [this]()
-        {
-          if(auto* dialog = window.findChild<ConnectDialog*>())
-            dialog->reject();
-        });
-      guard.start(20000);
-      window.connectToServer(QStringLiteral("127.0.0.1:%1").arg(server.port()));
-      return window.connection() && window.connection()->state() == Connection::State::Connected;
-    }
+    bool connect() { return server.listen() && connectWindow(window, server); }
   };
 
   //! Opens the row's window; null when it did not open.
