@@ -65,6 +65,8 @@ ConnectDialog::ConnectDialog(QWidget* parent, const QString& url)
   connect(m_autoConnect, &QCheckBox::stateChanged, this,
     [](int state) { GeneralSettings::instance().connectAutomaticallyToDiscoveredServer.setValue(state == Qt::Checked); });
 
+  // the socket's error text may carry what the server said
+  m_status->setTextFormat(Qt::PlainText);
   m_status->setAlignment(Qt::AlignCenter);
   m_status->setMinimumWidth(statusMinimumWidth);
 
@@ -182,6 +184,7 @@ void ConnectDialog::connectClick()
   if(!m_url.isValid())
     return;
   setControlsEnabled(false);
+  m_failed = false;
   m_connection->connectToHost(m_url, m_username->text(), m_password->text());
 }
 
@@ -190,7 +193,15 @@ void ConnectDialog::stateChanged()
   switch(m_connection->state())
   {
     case Connection::State::Disconnected:
-      m_status->clear();
+      // A refused login or session ends in this disconnect: its text stays
+      // for the user to read, and the controls come back for another try.
+      if(m_failed)
+      {
+        m_failed = false;
+        setControlsEnabled(true);
+      }
+      else
+        m_status->clear();
       break;
 
     case Connection::State::Disconnecting:
@@ -224,10 +235,12 @@ void ConnectDialog::stateChanged()
       break;
 
     case Connection::State::AuthenticationFailed:
+      m_failed = true;
       m_status->setText(Locale::tr(QStringLiteral("qtapp.connect_dialog:authentication_failed")));
       break;
 
     case Connection::State::CreateSessionFailed:
+      m_failed = true;
       m_status->setText(Locale::tr(QStringLiteral("qtapp.connect_dialog:create_session_failed")));
       break;
   }

@@ -75,4 +75,6 @@ private:
   QLabel* m_status;
   QPushButton* m_connect;
   QUrl m_url;
+  //! The session was refused; set until the disconnect that follows.
+  bool m_failed = false;
 };

@@ -416,27 +416,50 @@ private Q_SLOTS:
     QCOMPARE(dialog.connection()->state(), Connection::State::Disconnected);
   }
 
-  void authenticationFailed()
+  void refusedSession_data()
   {
+    QTest::addColumn<bool>("login");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("login refused") << false << "qtapp.connect_dialog:authentication_failed";
+    QTest::newRow("session refused") << true << "qtapp.connect_dialog:create_session_failed";
+  }
+
+  //! The refusal's text stays after the disconnect that follows it, and the
+  //! controls come back, so the same dialog can try again.
+  void refusedSession()
+  {
+    QFETCH(bool, login);
+    QFETCH(QString, text);
     TestWorld world;
     SampleWorld::fill(world);
     TestServer server;
     server.serve(world);
-    server.policy().acceptLogin = false;
+    server.policy().acceptLogin = login;
+    server.policy().acceptSession = false;
     QVERIFY(server.listen());
 
     ConnectDialog dialog(nullptr, QStringLiteral("127.0.0.1:%1").arg(server.port()));
     QStringList texts;
     connect(dialog.connection().get(), &Connection::stateChanged, &dialog, [&]() { texts.append(statusLabel(dialog)->text()); });
-    QTRY_VERIFY_WITH_TIMEOUT(texts.contains(QStringLiteral("qtapp.connect_dialog:authentication_failed")), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(texts.contains(text), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(dialog.connection()->state(), Connection::State::Disconnected, 10000);
-    QVERIFY(texts.contains(QStringLiteral("qtapp.connect_dialog:authentication_failed")));
-    QCOMPARE(texts.last(), QString());
-    QCOMPARE(statusLabel(dialog)->text(), QString());
-    // only a socket error gives the controls back
-    QVERIFY(!serverBox(dialog)->isEnabled());
+    QCOMPARE(texts.last(), text);
+    QCOMPARE(statusLabel(dialog)->text(), text);
+    QCOMPARE(statusLabel(dialog)->textFormat(), Qt::PlainText);
+    QVERIFY(serverBox(dialog)->isEnabled());
+    QVERIFY(connectButton(dialog)->isEnabled());
+    QVERIFY(dialog.findChild<QLineEdit*>(QStringLiteral("username"))->isEnabled());
+
+    // the server now lets the client in: a second click connects
+    server.policy().acceptLogin = true;
+    server.policy().acceptSession = true;
+    connectButton(dialog)->click();
     QVERIFY(!connectButton(dialog)->isEnabled());
-    QVERIFY(!dialog.findChild<QLineEdit*>(QStringLiteral("username"))->isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(dialog.connection()->state(), Connection::State::Connected, 10000);
+    QCOMPARE(statusLabel(dialog)->text(), QStringLiteral("qtapp.connect_dialog:connected"));
+    QCOMPARE(server.count(Message::Command::Login), 2);
+    dialog.connection()->disconnectFromHost();
+    QTRY_COMPARE_WITH_TIMEOUT(dialog.connection()->state(), Connection::State::Disconnected, 10000);
   }
 
   void socketError()
