@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <utility>
 
+#include "board/blockhighlight.hpp"
 #include "foundation/locale.hpp"
 #include "foundation/settingsdialog.hpp"
 #include "foundation/theme.hpp"
@@ -98,6 +99,7 @@ void setMenuEnabled(QMenu* menu, bool enabled)
 
 MainWindow::MainWindow(QWidget* parent)
   : QMainWindow(parent)
+  , m_blockHighlight{new BlockHighlight(this)}
   , m_baseTitle{QStringLiteral("Morvikelund v") + fullVersionText()}
   , m_splitter{new QSplitter(Qt::Vertical, this)}
   , m_mdiArea{new MdiArea(m_splitter)}

@@ -11,6 +11,7 @@
 #include "mirror/objectptr.hpp"
 #include "shell/subwindowtype.hpp"
 
+class BlockHighlight;
 class Connection;
 class MainWindowStatusBar;
 class MdiArea;
@@ -58,6 +59,8 @@ public:
   const ObjectPtr& world() const;
   //! The world's clock object, null until fetched.
   const ObjectPtr& clock() const { return m_clock; }
+  //! The highlights of blocks shared by every board and zone list; lives as long as the window.
+  BlockHighlight* blockHighlight() const { return m_blockHighlight; }
 
   MdiArea* mdiArea() const { return m_mdiArea; }
   ServerLogWidget* serverLogWidget() const { return m_serverLog; }
@@ -132,6 +135,7 @@ private:
   void confirmRootMethod(const QString& titleKey, const QString& questionKey, const QString& method);
 
   std::shared_ptr<Connection> m_connection;
+  BlockHighlight* const m_blockHighlight;
   ObjectPtr m_world;
   bool m_newWorldRequested = false;
   int m_newWorldRequestId = -1;

@@ -466,6 +466,12 @@ private Q_SLOTS:
     }
     Board& board = *boards[0];
     QVERIFY(board.tileData().size() > 10);
+    // the extent of the used cells, which the canvas sizes itself by
+    const auto extent = [&board] {
+      return QList<int>{board.getPropertyValueInt(QStringLiteral("left"), -1), board.getPropertyValueInt(QStringLiteral("top"), -1),
+                        board.getPropertyValueInt(QStringLiteral("right"), -1), board.getPropertyValueInt(QStringLiteral("bottom"), -1)};
+    };
+    QCOMPARE(extent(), (QList<int>{0, 1, 13, 4}));
 
     // the platform holds the first train, resolved through its status
     const auto platform = std::dynamic_pointer_cast<BlockRailTile>(board.getTileObject({6, 4}));
@@ -498,6 +504,7 @@ private Q_SLOTS:
     QVERIFY(boards[1]->getTileObject({2, 6}));
     QVERIFY(board.getTileObject({2, 6}));
     QCOMPARE(board.getTileObject({2, 6})->classId(), QStringLiteral("board_tile.rail.signal_2_aspect"));
+    QTRY_COMPARE_WITH_TIMEOUT(extent(), (QList<int>{0, 1, 13, 6}), timeout);
 
     // an occupied cell is refused, unless replaced
     std::optional<bool> refused;
@@ -512,6 +519,19 @@ private Q_SLOTS:
     QVERIFY(*deleted);
     QTRY_COMPARE_WITH_TIMEOUT(boards[1]->getTileId({2, 6}), TileId::None, timeout);
     QVERIFY(!boards[1]->getTileObject({2, 6}));
+    QTRY_COMPARE_WITH_TIMEOUT(extent(), (QList<int>{0, 1, 13, 4}), timeout);
+
+    // moving a tile past the edge grows the extent, resizing a block too
+    std::optional<bool> moved;
+    board.moveTile(13, 4, -2, 4, TileRotate::Deg90, false, [&](const bool& result, std::optional<const Error>) { moved = result; });
+    QTRY_VERIFY_WITH_TIMEOUT(moved, timeout);
+    QVERIFY(*moved);
+    QTRY_COMPARE_WITH_TIMEOUT(extent(), (QList<int>{-2, 1, 12, 4}), timeout);
+    std::optional<bool> resized;
+    board.resizeTile(5, 4, 3, 3, [&](const bool& result, std::optional<const Error>) { resized = result; });
+    QTRY_VERIFY_WITH_TIMEOUT(resized, timeout);
+    QVERIFY(*resized);
+    QTRY_COMPARE_WITH_TIMEOUT(extent(), (QList<int>{-2, 1, 12, 6}), timeout);
   }
 
   void listTablesFollowTheirEntries()

@@ -1,6 +1,7 @@
 #include "demoworld.hpp"
 
 #include <QSet>
+#include <algorithm>
 
 #include "demoitems.hpp"
 
@@ -156,6 +157,10 @@ void DemoWorld::addBoard()
   m_boardHandle = addEntry(boards, QStringLiteral("board"), newId(QStringLiteral("board")),
     {
       named(QStringLiteral("Station")),
+      readOnly(QStringLiteral("left"), ValueType::Integer, 0),
+      readOnly(QStringLiteral("top"), ValueType::Integer, 0),
+      readOnly(QStringLiteral("right"), ValueType::Integer, 0),
+      readOnly(QStringLiteral("bottom"), ValueType::Integer, 0),
       Item::method(QStringLiteral("add_tile"), ValueType::Boolean, {ValueType::Integer, ValueType::Integer, ValueType::Enum, ValueType::String, ValueType::Boolean}),
       Item::method(QStringLiteral("delete_tile"), ValueType::Boolean, {ValueType::Integer, ValueType::Integer}),
       Item::method(QStringLiteral("resize_tile"), ValueType::Boolean, {ValueType::Integer, ValueType::Integer, ValueType::Integer, ValueType::Integer}),
@@ -200,6 +205,7 @@ void DemoWorld::addBoard()
   addTile(9, 3, Tile::straight, towardsEast);
   addTile(10, 3, Tile::curve45, 7);
 
+  updateBoardExtent();
   addTrainToBlock(platform, QStringLiteral("train_1"), 2);
   addTrainToBlock(siding, QStringLiteral("train_2"), 1);
 
@@ -239,6 +245,7 @@ void DemoWorld::addBoard()
       addTile(cx, cy, kind->id, static_cast<uint8_t>(*rotate), width, height, object);
       const auto& tile = tiles.last();
       pushTile(tile.x, tile.y, tile.data, tile.objectHandle);
+      updateBoardExtent();
       return Result::boolean(true);
     });
   m_requests.setMethod(m_boardHandle, QStringLiteral("delete_tile"),
@@ -252,6 +259,7 @@ void DemoWorld::addBoard()
       const MirrorServer::Tile gone = *tile;
       m_mirror.tiles[m_boardHandle].removeIf([&gone](const MirrorServer::Tile& t) { return t.x == gone.x && t.y == gone.y; });
       pushTile(gone.x, gone.y, 0, 0);
+      updateBoardExtent();
       return Result::boolean(true);
     });
   m_requests.setMethod(m_boardHandle, QStringLiteral("resize_tile"),
@@ -273,6 +281,7 @@ void DemoWorld::addBoard()
         return Result::boolean(false);
       tile->data = (tile->data & 0xFF00FFFFu) | (uint32_t(*width - 1) << 16) | (uint32_t(*height - 1) << 20);
       pushTile(tile->x, tile->y, tile->data, tile->objectHandle);
+      updateBoardExtent();
       return Result::boolean(true);
     });
   m_requests.setMethod(m_boardHandle, QStringLiteral("move_tile"),
@@ -302,6 +311,7 @@ void DemoWorld::addBoard()
       const MirrorServer::Tile moved = *tile;
       pushTile(oldX, oldY, 0, 0);
       pushTile(moved.x, moved.y, moved.data, moved.objectHandle);
+      updateBoardExtent();
       return Result::boolean(true);
     });
 }
@@ -410,6 +420,28 @@ uint32_t DemoWorld::tileObject(uint16_t tileId, const QString& classId)
   }
   m_world.add(object);
   return handle;
+}
+
+void DemoWorld::updateBoardExtent()
+{
+  // the used cells, inclusive; an empty board is the single cell (0, 0)
+  const auto& tiles = m_mirror.tiles[m_boardHandle];
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+  for(int i = 0; i < tiles.size(); ++i)
+  {
+    const auto& t = tiles[i];
+    left = i == 0 ? t.x : std::min(left, int{t.x});
+    top = i == 0 ? t.y : std::min(top, int{t.y});
+    right = i == 0 ? t.x + widthOf(t.data) - 1 : std::max(right, t.x + widthOf(t.data) - 1);
+    bottom = i == 0 ? t.y + heightOf(t.data) - 1 : std::max(bottom, t.y + heightOf(t.data) - 1);
+  }
+  const std::pair<const char*, int> extent[] = {{"left", left}, {"top", top}, {"right", right}, {"bottom", bottom}};
+  for(const auto& [name, cell] : extent)
+    if(value(m_boardHandle, QString::fromLatin1(name)).toInt() != cell)
+      setValue(m_boardHandle, QString::fromLatin1(name), qint64(cell));
 }
 
 MirrorServer::Tile* DemoWorld::tileAt(int16_t x, int16_t y, int skip)

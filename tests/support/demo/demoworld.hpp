@@ -134,6 +134,8 @@ private:
   //! The tile whose area covers the cell, or null.
   MirrorServer::Tile* tileAt(int16_t x, int16_t y, int skip = -1);
   bool areaFree(int16_t x, int16_t y, int width, int height, int skip = -1);
+  //! Keeps "left", "top", "right" and "bottom" of the board to its used cells.
+  void updateBoardExtent();
   //! Sends a tile change to every client that holds the board, each with
   //! the tile object's block as that client needs it.
   void pushTile(int16_t x, int16_t y, uint32_t data, uint32_t object);

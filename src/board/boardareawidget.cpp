@@ -1,0 +1,644 @@
+#include "board/boardareawidget.hpp"
+
+#include <QPaintEvent>
+#include <algorithm>
+#include <optional>
+#include <QPainter>
+
+#include "board/blockhighlight.hpp"
+#include "board/blocktiletext.hpp"
+#include "board/boardcolorscheme.hpp"
+#include "board/tileimagecache.hpp"
+#include "board/tilerenderer.hpp"
+#include "foundation/boardsettings.hpp"
+#include "mirror/blockrailtile.hpp"
+#include "mirror/nxbuttonrailtile.hpp"
+#include "mirror/trainblockstatus.hpp"
+#include "protocol/connection.hpp"
+#include "shell/mainwindow.hpp"
+
+namespace
+{
+// Pictures are shared by every canvas: most boards show the same few kinds.
+TileImageCache& tileImageCache()
+{
+  static TileImageCache cache;
+  return cache;
+}
+
+//! The property's value as the enum, or the fallback without the property.
+template<class T>
+T enumValue(const Object* object, const QString& name, T fallback)
+{
+  if(const AbstractProperty* property = object ? object->getProperty(name) : nullptr)
+    return static_cast<T>(property->toInt64());
+  return fallback;
+}
+
+//! An enum property's value as a colour; only properties of type Enum count.
+std::optional<Color> colorValue(const Object& object, const QString& name)
+{
+  if(const AbstractProperty* property = object.getProperty(name); property && property->type() == ValueType::Enum)
+    return static_cast<Color>(property->toInt64());
+  return std::nullopt;
+}
+
+bool isTurnout(TileId id)
+{
+  switch(id)
+  {
+    case TileId::RailTurnoutLeft45:
+    case TileId::RailTurnoutRight45:
+    case TileId::RailTurnoutWye:
+    case TileId::RailTurnout3Way:
+    case TileId::RailTurnoutSingleSlip:
+    case TileId::RailTurnoutDoubleSlip:
+    case TileId::RailTurnoutLeft90:
+    case TileId::RailTurnoutRight90:
+    case TileId::RailTurnoutLeftCurved:
+    case TileId::RailTurnoutRightCurved:
+      return true;
+    default:
+      return false;
+  }
+}
+
+//! The items of a tile object whose changes show on the canvas.
+QList<const char*> watchedItems(TileId id)
+{
+  if(isTurnout(id))
+    return {"position"};
+  switch(id)
+  {
+    case TileId::RailSignal2Aspect:
+    case TileId::RailSignal3Aspect:
+      return {"aspect"};
+    case TileId::RailSensor:
+    case TileId::RailDirectionControl:
+    case TileId::RailDecoupler:
+      return {"state"};
+    case TileId::RailBlock:
+      // "powered" and "short_circuit" show as the power symbol
+      return {"name", "state", "sensor_states", "powered", "short_circuit"};
+    case TileId::PushButton:
+      return {"color", "text", "text_color"};
+    case TileId::RailNXButton:
+      return {"enabled"};
+    case TileId::Label:
+      return {"background_color", "text", "text_align", "text_color"};
+    case TileId::Switch:
+      return {"color_off", "color_on", "text", "text_color_off", "text_color_on", "value"};
+    default:
+      return {};
+  }
+}
+
+void readBlockState(const Object& object, TileRotate rotate, BlockTileState& block)
+{
+  if(const AbstractProperty* state = object.getProperty(QStringLiteral("state")); state && state->type() == ValueType::Enum)
+    block.state = static_cast<BlockState>(state->toInt64());
+  if(const AbstractVectorProperty* sensors = object.getVectorProperty(QStringLiteral("sensor_states")))
+  {
+    const int n = sensors->size();
+    block.sensorStates.reserve(n);
+    for(int i = 0; i < n; ++i)
+      block.sensorStates.push_back(static_cast<SensorState>(sensors->getInt64(i)));
+  }
+  block.powered = object.getPropertyValueBool(QStringLiteral("powered"), true);
+  block.shortCircuit = object.getPropertyValueBool(QStringLiteral("short_circuit"), false);
+
+  std::vector<BlockTrainLabel> trains;
+  if(const auto* tile = dynamic_cast<const BlockRailTile*>(&object))
+  {
+    trains.reserve(tile->trains().size());
+    for(const auto& item : tile->trains())
+    {
+      BlockTrainLabel label;
+      if(const auto* status = dynamic_cast<const TrainBlockStatus*>(item.get()))
+      {
+        label.hasTrain = status->train() != nullptr;
+        if(label.hasTrain)
+          label.trainName = status->train()->getPropertyValueString(QStringLiteral("name"), {});
+        label.identification = status->identification();
+        label.direction = status->direction();
+      }
+      trains.push_back(std::move(label));
+    }
+  }
+  block.text = blockTileText(rotate, object.getPropertyValueString(QStringLiteral("name"), {}), trains);
+}
+}
+
+QRect rectToViewport(const QRect& r, int g)
+{
+  const int left = r.left() - r.left() % g;
+  const int top = (r.top() / g) * g;
+  const int right = ((r.right() + g - 1) / g) * g;
+  const int bottom = ((r.bottom() + g - 1) / g) * g;
+  return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+BoardAreaWidget::BoardAreaWidget(std::shared_ptr<Board> board, QWidget* parent)
+  : BoardAreaWidget(std::move(board), MainWindow::instance ? MainWindow::instance->blockHighlight() : nullptr, parent)
+{
+}
+
+BoardAreaWidget::BoardAreaWidget(std::shared_ptr<Board> board, BlockHighlight* blockHighlight, QWidget* parent)
+  : QWidget(parent)
+  , m_colorScheme{&BoardColorScheme::dark}
+  , m_board{std::move(board)}
+  , m_blockHighlight{blockHighlight}
+{
+  Q_ASSERT(m_board);
+  m_boardLeft = m_board->getProperty(QStringLiteral("left"));
+  m_boardTop = m_board->getProperty(QStringLiteral("top"));
+  m_boardRight = m_board->getProperty(QStringLiteral("right"));
+  m_boardBottom = m_board->getProperty(QStringLiteral("bottom"));
+  m_world = m_board->connection()->world();
+  if(m_world)
+    m_worldEdit = m_world->getProperty(QStringLiteral("edit"));
+
+  setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
+  setFocusPolicy(Qt::WheelFocus);
+  setAcceptDrops(true);
+
+  for(AbstractProperty* property : {m_boardLeft, m_boardTop, m_boardRight, m_boardBottom})
+    if(property)
+      connect(property, &BaseProperty::valueChanged, this, &BoardAreaWidget::updateMinimumSize);
+  if(m_worldEdit)
+    connect(m_worldEdit, &BaseProperty::valueChanged, this, qOverload<>(&QWidget::update));
+  connect(&BoardSettings::instance(), &SettingsBase::changed, this, &BoardAreaWidget::settingsChanged);
+  if(m_blockHighlight)
+    connect(m_blockHighlight, &BlockHighlight::colorsChanged, this, [this]() { update(); });
+
+  for(const auto& [location, object] : m_board->tileObjects())
+    tileObjectAdded(location.x, location.y, object);
+
+  settingsChanged();
+  updateMinimumSize();
+}
+
+int BoardAreaWidget::boardMargin() const
+{
+  return m_worldEdit && m_worldEdit->toBool() ? 1 : 0;
+}
+
+int BoardAreaWidget::originX() const
+{
+  return m_boardLeft ? m_boardLeft->toInt() - boardMargin() : 0;
+}
+
+int BoardAreaWidget::originY() const
+{
+  return m_boardTop ? m_boardTop->toInt() - boardMargin() : 0;
+}
+
+void BoardAreaWidget::settingsChanged()
+{
+  const BoardSettings& settings = BoardSettings::instance();
+  m_colorScheme = &getBoardColorScheme(settings.colorScheme.value());
+  updateGrid();
+  update();
+}
+
+void BoardAreaWidget::updateGrid()
+{
+  const bool edit = m_world && m_world->getPropertyValueBool(QStringLiteral("edit"), false);
+  const BoardSettings& settings = BoardSettings::instance();
+  const BoardAreaGrid grid = edit ? settings.gridEditMode.value() : settings.gridOperateMode.value();
+  if(grid != m_grid)
+  {
+    m_grid = grid;
+    update();
+  }
+}
+
+void BoardAreaWidget::updateMinimumSize()
+{
+  const int g = gridSize();
+  const int m = boardMargin();
+  const int left = m_boardLeft ? m_boardLeft->toInt() : 0;
+  const int top = m_boardTop ? m_boardTop->toInt() : 0;
+  // int64: an extent of 65536 cells at 99 px would overflow an int
+  const qint64 columns = m_boardRight ? qint64{m_boardRight->toInt()} - left + 1 + 2 * m : 1;
+  const qint64 rows = m_boardBottom ? qint64{m_boardBottom->toInt()} - top + 1 + 2 * m : 1;
+  const auto clamp = [](qint64 pixels) { return static_cast<int>(std::clamp<qint64>(pixels, 0, QWIDGETSIZE_MAX)); };
+  setMinimumSize(clamp(g * columns + 1), clamp(g * rows + 1));
+  update();
+}
+
+void BoardAreaWidget::setZoomLevel(int value)
+{
+  value = std::clamp(value, zoomLevelMin, zoomLevelMax);
+  if(value == m_zoomLevel)
+    return;
+  m_zoomLevel = value;
+  updateMinimumSize();
+  update();
+  Q_EMIT zoomLevelChanged(m_zoomLevel);
+}
+
+void BoardAreaWidget::tileObjectAdded(int16_t x, int16_t y, const ObjectPtr& object)
+{
+  if(!object)
+    return;
+  // the canvas is the context: a tile object outliving it never calls into it
+  const auto repaint = [this, x, y]() { updateTile(x, y); };
+  const TileId id = m_board->getTileId({x, y});
+  for(const char* name : watchedItems(id))
+    if(auto* property = dynamic_cast<BaseProperty*>(object->getInterfaceItem(QString::fromLatin1(name))))
+      connect(property, &BaseProperty::valueChanged, this, repaint);
+  if(id == TileId::RailBlock)
+  {
+    if(auto* block = dynamic_cast<BlockRailTile*>(object.get()))
+      connect(block, &BlockRailTile::trainsChanged, this, repaint);
+  }
+  else if(id == TileId::RailNXButton)
+  {
+    if(auto* button = dynamic_cast<NXButtonRailTile*>(object.get()))
+      connect(button, &NXButtonRailTile::isPressedChanged, this, repaint);
+  }
+}
+
+QRect BoardAreaWidget::cellsUpdateRect(int x, int y, int w, int h) const
+{
+  const int g = gridSize();
+  const int px = (x - originX()) * g;
+  const int py = (y - originY()) * g;
+  return QRect(QPoint(px - 1, py - 1), QPoint(px + w * g + 1, py + h * g + 1));
+}
+
+void BoardAreaWidget::updateTile(int16_t x, int16_t y)
+{
+  const auto it = m_board->tileData().find({x, y});
+  if(it == m_board->tileData().end())
+    return;
+  update(cellsUpdateRect(x, y, it->second.width(), it->second.height()));
+}
+
+QRect BoardAreaWidget::tileRect(int x, int y, int w, int h) const
+{
+  const int g = gridSize();
+  const int px = (x - originX()) * g;
+  const int py = (y - originY()) * g;
+  return QRect(QPoint(px, py), QPoint(px + w * g - 1, py + h * g - 1));
+}
+
+QRect BoardAreaWidget::tileRect(const Object& tile) const
+{
+  return tileRect(tile.getPropertyValueInt(QStringLiteral("x"), 0), tile.getPropertyValueInt(QStringLiteral("y"), 0),
+                  tile.getPropertyValueInt(QStringLiteral("width"), 1), tile.getPropertyValueInt(QStringLiteral("height"), 1));
+}
+
+TileLocation BoardAreaWidget::pointToTileLocation(const QPoint& point) const
+{
+  const int g = gridSize();
+  const int x = point.x() / g + (m_boardLeft ? originX() : 0);
+  const int y = point.y() / g + (m_boardTop ? originY() : 0);
+  return {static_cast<int16_t>(std::clamp(x, -32768, 32767)), static_cast<int16_t>(std::clamp(y, -32768, 32767))};
+}
+
+TurnoutPosition BoardAreaWidget::getTurnoutPosition(const TileLocation& location) const
+{
+  return enumValue(m_board->getTileObject(location).get(), QStringLiteral("position"), TurnoutPosition::Unknown);
+}
+
+SensorState BoardAreaWidget::getSensorState(const TileLocation& location) const
+{
+  return enumValue(m_board->getTileObject(location).get(), QStringLiteral("state"), SensorState::Unknown);
+}
+
+DirectionControlState BoardAreaWidget::getDirectionControlState(const TileLocation& location) const
+{
+  return enumValue(m_board->getTileObject(location).get(), QStringLiteral("state"), DirectionControlState::Both);
+}
+
+SignalAspect BoardAreaWidget::getSignalAspect(const TileLocation& location) const
+{
+  return enumValue(m_board->getTileObject(location).get(), QStringLiteral("aspect"), SignalAspect::Unknown);
+}
+
+DecouplerState BoardAreaWidget::getDecouplerState(const TileLocation& location) const
+{
+  return enumValue(m_board->getTileObject(location).get(), QStringLiteral("state"), DecouplerState::Deactivated);
+}
+
+bool BoardAreaWidget::getNXButtonEnabled(const TileLocation& location) const
+{
+  const auto object = m_board->getTileObject(location);
+  return dynamic_cast<const NXButtonRailTile*>(object.get()) && object->getPropertyValueBool(QStringLiteral("enabled"), false);
+}
+
+bool BoardAreaWidget::getNXButtonPressed(const TileLocation& location) const
+{
+  const auto* button = dynamic_cast<const NXButtonRailTile*>(m_board->getTileObject(location).get());
+  return button && button->isPressed();
+}
+
+void BoardAreaWidget::readTileState(TileId id, const TileData& data, const Object* object, TilePaintState& state) const
+{
+  state.stateByte = data.state();
+  if(isTurnout(id))
+  {
+    state.position = enumValue(object, QStringLiteral("position"), TurnoutPosition::Unknown);
+    return;
+  }
+  switch(id)
+  {
+    case TileId::RailSignal2Aspect:
+    case TileId::RailSignal3Aspect:
+      state.aspect = enumValue(object, QStringLiteral("aspect"), SignalAspect::Unknown);
+      break;
+    case TileId::RailSensor:
+      state.sensorState = enumValue(object, QStringLiteral("state"), SensorState::Unknown);
+      break;
+    case TileId::RailDirectionControl:
+      state.directionControlState = enumValue(object, QStringLiteral("state"), DirectionControlState::Both);
+      break;
+    case TileId::RailDecoupler:
+      state.decouplerState = enumValue(object, QStringLiteral("state"), DecouplerState::Deactivated);
+      break;
+    case TileId::RailNXButton:
+      if(const auto* button = dynamic_cast<const NXButtonRailTile*>(object))
+      {
+        state.nxEnabled = button->getPropertyValueBool(QStringLiteral("enabled"), false);
+        state.nxPressed = button->isPressed();
+      }
+      break;
+    case TileId::RailBlock:
+      if(object)
+        readBlockState(*object, data.rotate(), state.block);
+      break;
+    case TileId::PushButton:
+      if(object)
+      {
+        state.text = object->getPropertyValueString(QStringLiteral("text"), {});
+        state.textColor = colorValue(*object, QStringLiteral("text_color")).value_or(Color::Black);
+        state.color = colorValue(*object, QStringLiteral("color")).value_or(Color::Yellow);
+      }
+      break;
+    case TileId::Switch:
+      if(object)
+      {
+        state.switchValue = object->getPropertyValueBool(QStringLiteral("value"), false);
+        state.text = object->getPropertyValueString(QStringLiteral("text"), {});
+        if(state.switchValue)
+        {
+          state.textColor = colorValue(*object, QStringLiteral("text_color_on")).value_or(Color::Black);
+          state.color = colorValue(*object, QStringLiteral("color_on")).value_or(Color::Yellow);
+        }
+        else
+        {
+          state.textColor = object->getPropertyValueEnum(QStringLiteral("text_color_off"), Color::White);
+          state.color = object->getPropertyValueEnum(QStringLiteral("color_off"), Color::Gray);
+        }
+      }
+      break;
+    case TileId::Label:
+      if(object)
+      {
+        state.backgroundColor = colorValue(*object, QStringLiteral("background_color")).value_or(Color::None);
+        state.textColor = colorValue(*object, QStringLiteral("text_color")).value_or(Color::None);
+        state.textAlign = object->getPropertyValueEnum(QStringLiteral("text_align"), TextAlign::Center);
+        state.text = object->getPropertyValueString(QStringLiteral("text"), {});
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void BoardAreaWidget::paintEvent(QPaintEvent* event)
+{
+  const QColor previewFill(16, 16, 16, 128);
+  const QColor refusedFill(255, 0, 0, 128);
+  const QColor previewOutline(Qt::white);
+  const QColor refusedOutline(Qt::red);
+
+  const int g = gridSize();
+  const int left = originX();
+  const int top = originY();
+  const BoardColorScheme& scheme = *m_colorScheme;
+
+  QPainter painter(this);
+  const QRect viewport = rectToViewport(event->rect(), g);
+  painter.fillRect(viewport, scheme.background);
+
+  if(m_grid == BoardAreaGrid::Line || m_grid == BoardAreaGrid::Dot)
+  {
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(scheme.grid);
+    if(m_grid == BoardAreaGrid::Line)
+    {
+      for(int y = viewport.top(); y <= viewport.bottom(); y += g)
+        painter.drawLine(viewport.left(), y, viewport.right(), y);
+      for(int x = viewport.left(); x <= viewport.right(); x += g)
+        painter.drawLine(x, viewport.top(), x, viewport.bottom());
+    }
+    else
+    {
+      QList<QPoint> points;
+      for(int y = viewport.top(); y <= viewport.bottom(); y += g)
+        for(int x = viewport.left(); x <= viewport.right(); x += g)
+          points.append(QPoint(x, y));
+      painter.drawPoints(points.constData(), static_cast<int>(points.size()));
+    }
+  }
+
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  const TilePainter::Settings settings = TilePainter::boardSettings();
+  TileImageCache& cache = tileImageCache();
+
+  const int firstColumn = viewport.left() / g + left;
+  const int endColumn = (viewport.right() - viewport.left() + 1) / g + firstColumn;
+  const int firstRow = viewport.top() / g + top;
+  const int endRow = (viewport.bottom() - viewport.top() + 1) / g + firstRow;
+  const bool previewShown = m_mouseMoveAction != MouseMoveAction::None && m_mouseMoveTileId != TileId::None;
+  const auto& highlights = m_blockHighlight ? m_blockHighlight->blockColors() : QMap<QString, QList<Color>>();
+
+  painter.save();
+  for(const auto& [location, data] : m_board->tileData())
+  {
+    const int w = data.width();
+    const int h = data.height();
+    if(location.x + w <= firstColumn || location.x >= endColumn || location.y + h <= firstRow || location.y >= endRow)
+      continue;
+    if(location == m_mouseMoveHideTileLocation)
+      continue;
+    const TileId id = data.id();
+    if(!isKnownTileId(id))
+      continue;
+    painter.setBrush(Qt::NoBrush);
+    const QRectF r((location.x - left) * g, (location.y - top) * g, w * g + 1, h * g + 1);
+    const Object* object = nullptr;
+    if(data.hasObject())
+    {
+      const auto it = m_board->tileObjects().find(location);
+      if(it != m_board->tileObjects().end())
+        object = it->second.get();
+    }
+    TilePaintState state;
+    readTileState(id, data, object, state);
+    cache.paint(painter, id, r, data.rotate(), state, g + 1, scheme, settings);
+
+    if(id == TileId::RailBlock && object && !highlights.isEmpty())
+    {
+      const auto colors = highlights.constFind(object->getPropertyValueString(QStringLiteral("id"), {}));
+      if(colors != highlights.constEnd() && !colors->isEmpty())
+      {
+        const qsizetype n = colors->size();
+        const bool alongX = data.rotate() != TileRotate::Deg0;
+        const qreal length = (alongX ? r.width() : r.height()) / n;
+        painter.setPen(Qt::NoPen);
+        for(qsizetype i = 0; i < n; ++i)
+        {
+          QColor color = toQColor(colors->at(i));
+          color.setAlphaF(scheme.blockHighlightAlpha);
+          const QRect stripe = alongX ? QRect(static_cast<int>(r.x() + i * length), static_cast<int>(r.y()), static_cast<int>(length), static_cast<int>(r.height()))
+                                      : QRect(static_cast<int>(r.x()), static_cast<int>(r.y() + i * length), static_cast<int>(r.width()), static_cast<int>(length));
+          painter.fillRect(stripe, color);
+        }
+      }
+    }
+  }
+  painter.restore();
+
+  if(previewShown && m_mouseMoveTileLocation != TileLocation::invalid)
+  {
+    const auto drawPreview = [&](const QRectF& p, bool refused)
+    {
+      painter.fillRect(p, refused ? refusedFill : previewFill);
+      painter.setPen(refused ? refusedOutline : previewOutline);
+      painter.setBrush(Qt::NoBrush);
+      painter.drawRect(p.adjusted(-0.5, -0.5, 0.5, 0.5));
+      if(!refused)
+      {
+        painter.save();
+        painter.setClipRect(p);
+        TilePainter tilePainter(painter, g + 1, scheme, settings);
+        tilePainter.draw(m_mouseMoveTileId, p, m_mouseMoveTileRotate, false);
+        painter.restore();
+      }
+    };
+    if(m_mouseMoveAction == MouseMoveAction::ResizeTile)
+    {
+      const TileLocation origin = m_mouseMoveHideTileLocation;
+      const int width = std::max(0, m_mouseMoveTileLocation.x - origin.x) + 1;
+      const int height = std::max(0, m_mouseMoveTileLocation.y - origin.y) + 1;
+      m_mouseMoveTileWidth = static_cast<uint8_t>(std::min(width, 255));
+      m_mouseMoveTileHeight = static_cast<uint8_t>(std::min(height, 255));
+      const QRectF p((origin.x - left) * g, (origin.y - top) * g, width * g + 1, height * g + 1);
+      drawPreview(p, width > m_mouseMoveTileWidthMax || height > m_mouseMoveTileHeightMax);
+    }
+    else
+    {
+      const QRectF p((m_mouseMoveTileLocation.x - left) * g, (m_mouseMoveTileLocation.y - top) * g, m_mouseMoveTileWidth * g + 1, m_mouseMoveTileHeight * g + 1);
+      drawPreview(p, false);
+    }
+  }
+}
+
+void BoardAreaWidget::setMouseMoveAction(MouseMoveAction action)
+{
+  if(action == m_mouseMoveAction)
+    return;
+  m_mouseMoveAction = action;
+  m_mouseMoveTileId = TileId::None;
+  m_mouseMoveTileRotate = TileRotate::Deg0;
+  m_mouseMoveTileWidth = 1;
+  m_mouseMoveTileHeight = 1;
+  m_mouseMoveHideTileLocation = TileLocation::invalid;
+  update();
+}
+
+void BoardAreaWidget::setMouseMoveTileId(TileId id)
+{
+  if(id == m_mouseMoveTileId)
+    return;
+  m_mouseMoveTileId = id;
+  update();
+}
+
+void BoardAreaWidget::setMouseMoveTileRotate(TileRotate rotate)
+{
+  if(rotate == m_mouseMoveTileRotate)
+    return;
+  m_mouseMoveTileRotate = rotate;
+  update();
+}
+
+void BoardAreaWidget::setMouseMoveTileSize(uint8_t width, uint8_t height)
+{
+  if(width == m_mouseMoveTileWidth && height == m_mouseMoveTileHeight)
+    return;
+  m_mouseMoveTileWidth = width;
+  m_mouseMoveTileHeight = height;
+  update();
+}
+
+void BoardAreaWidget::setMouseMoveHideTileLocation(TileLocation location)
+{
+  if(location == m_mouseMoveHideTileLocation)
+    return;
+  m_mouseMoveHideTileLocation = location;
+  update();
+}
+
+void BoardAreaWidget::setMouseMoveTileSizeMax(uint8_t width, uint8_t height)
+{
+  if(width == m_mouseMoveTileWidthMax && height == m_mouseMoveTileHeightMax)
+    return;
+  m_mouseMoveTileWidthMax = width;
+  m_mouseMoveTileHeightMax = height;
+  update();
+}
+
+bool BoardAreaWidget::event(QEvent* event)
+{
+  return QWidget::event(event);
+}
+
+void BoardAreaWidget::mousePressEvent(QMouseEvent* event)
+{
+  QWidget::mousePressEvent(event);
+}
+
+void BoardAreaWidget::mouseReleaseEvent(QMouseEvent* event)
+{
+  QWidget::mouseReleaseEvent(event);
+}
+
+void BoardAreaWidget::mouseMoveEvent(QMouseEvent* event)
+{
+  QWidget::mouseMoveEvent(event);
+}
+
+void BoardAreaWidget::wheelEvent(QWheelEvent* event)
+{
+  QWidget::wheelEvent(event);
+}
+
+void BoardAreaWidget::keyPressEvent(QKeyEvent* event)
+{
+  QWidget::keyPressEvent(event);
+}
+
+void BoardAreaWidget::leaveEvent(QEvent* event)
+{
+  QWidget::leaveEvent(event);
+}
+
+void BoardAreaWidget::dragEnterEvent(QDragEnterEvent* event)
+{
+  QWidget::dragEnterEvent(event);
+}
+
+void BoardAreaWidget::dragMoveEvent(QDragMoveEvent* event)
+{
+  QWidget::dragMoveEvent(event);
+}
+
+void BoardAreaWidget::dropEvent(QDropEvent* event)
+{
+  QWidget::dropEvent(event);
+}

@@ -1,0 +1,161 @@
+#pragma once
+
+#include <QList>
+#include <QPoint>
+#include <QRect>
+#include <QWidget>
+#include <cstdint>
+#include <memory>
+
+#include "board/blocktraindirection.hpp"
+#include "board/boardareagrid.hpp"
+#include "board/color.hpp"
+#include "board/decouplerstate.hpp"
+#include "board/directioncontrolstate.hpp"
+#include "board/sensorstate.hpp"
+#include "board/signalaspect.hpp"
+#include "board/tileid.hpp"
+#include "board/tilerotate.hpp"
+#include "board/turnoutposition.hpp"
+#include "mirror/board.hpp"
+
+class AbstractProperty;
+class BlockHighlight;
+class Object;
+struct BoardColorScheme;
+struct TilePaintState;
+
+// The widened viewport of a paint event: r grown to whole cells of size g.
+QRect rectToViewport(const QRect& r, int g);
+
+// The zoomable canvas of one board: paints its tiles with their live state,
+// block highlights, the grid and the preview of a tile being edited, and turns
+// mouse input into signals for the board window.
+class BoardAreaWidget : public QWidget
+{
+  Q_OBJECT
+
+public:
+  enum class MouseMoveAction : int
+  {
+    None = 0,
+    AddTile = 1,
+    MoveTile = 2,
+    ResizeTile = 3,
+  };
+
+  static constexpr int zoomLevelMin = -2;
+  static constexpr int zoomLevelMax = 15;
+
+  //! Takes the block highlights of the main window.
+  explicit BoardAreaWidget(std::shared_ptr<Board> board, QWidget* parent = nullptr);
+  //! With highlights of the caller's own (none: no block is highlighted).
+  BoardAreaWidget(std::shared_ptr<Board> board, BlockHighlight* blockHighlight, QWidget* parent);
+
+  const std::shared_ptr<Board>& board() const { return m_board; }
+  int zoomLevel() const { return m_zoomLevel; }
+  //! Cell size in pixels at the current zoom level.
+  int gridSize() const { return 24 + 5 * m_zoomLevel; }
+  //! One empty cell around the used extent while the world is in edit mode.
+  int boardMargin() const;
+  BoardAreaGrid grid() const { return m_grid; }
+  const BoardColorScheme& colorScheme() const { return *m_colorScheme; }
+
+  MouseMoveAction mouseMoveAction() const { return m_mouseMoveAction; }
+  TileRotate mouseMoveTileRotate() const { return m_mouseMoveTileRotate; }
+  uint8_t mouseMoveTileWidth() const { return m_mouseMoveTileWidth; }
+  uint8_t mouseMoveTileHeight() const { return m_mouseMoveTileHeight; }
+  TileLocation mouseMoveTileLocation() const { return m_mouseMoveTileLocation; }
+
+  //! Picks the grid of the world's mode; repaints when it changes.
+  void updateGrid();
+
+  QRect tileRect(int x, int y, int w, int h) const;
+  QRect tileRect(const Object& tile) const;
+  TileLocation pointToTileLocation(const QPoint& point) const;
+
+  TurnoutPosition getTurnoutPosition(const TileLocation& location) const;
+  SensorState getSensorState(const TileLocation& location) const;
+  DirectionControlState getDirectionControlState(const TileLocation& location) const;
+  SignalAspect getSignalAspect(const TileLocation& location) const;
+  DecouplerState getDecouplerState(const TileLocation& location) const;
+  bool getNXButtonEnabled(const TileLocation& location) const;
+  bool getNXButtonPressed(const TileLocation& location) const;
+
+  // Preview of the tile being added, moved or resized; each repaints only on a change.
+  void setMouseMoveAction(MouseMoveAction action);
+  void setMouseMoveTileId(TileId id);
+  void setMouseMoveTileRotate(TileRotate rotate);
+  void setMouseMoveTileSize(uint8_t width, uint8_t height);
+  void setMouseMoveHideTileLocation(TileLocation location);
+  void setMouseMoveTileSizeMax(uint8_t width, uint8_t height);
+
+Q_SIGNALS:
+  void zoomLevelChanged(int level);
+  void tileClicked(int16_t x, int16_t y);
+  void rightClicked();
+  void mouseTileLocationChanged(int16_t x, int16_t y);
+
+public Q_SLOTS:
+  void settingsChanged();
+  void updateMinimumSize();
+  void tileObjectAdded(int16_t x, int16_t y, const ObjectPtr& object);
+  void setZoomLevel(int value);
+  void zoomIn() { setZoomLevel(m_zoomLevel + 1); }
+  void zoomOut() { setZoomLevel(m_zoomLevel - 1); }
+
+protected:
+  bool event(QEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+private:
+  //! left' and top': the first column and row shown.
+  int originX() const;
+  int originY() const;
+  //! The cells (w x h from (x, y)) grown by one pixel on every side.
+  QRect cellsUpdateRect(int x, int y, int w, int h) const;
+  //! Repaints the tile whose origin is (x, y), if it is still there.
+  void updateTile(int16_t x, int16_t y);
+  //! The live state of a tile as its object and data give it now.
+  void readTileState(TileId id, const TileData& data, const Object* object, TilePaintState& state) const;
+  QString getTileToolTip(const TileLocation& location) const;
+  BlockTrainDirection getBlockTrainDirection(const Object& block, const QPoint& point) const;
+
+  const BoardColorScheme* m_colorScheme;
+  std::shared_ptr<Board> m_board;
+  AbstractProperty* m_boardLeft = nullptr;
+  AbstractProperty* m_boardTop = nullptr;
+  AbstractProperty* m_boardRight = nullptr;
+  AbstractProperty* m_boardBottom = nullptr;
+  //! Held, so that m_worldEdit stays valid while the canvas lives.
+  ObjectPtr m_world;
+  AbstractProperty* m_worldEdit = nullptr;
+  BoardAreaGrid m_grid = BoardAreaGrid::None;
+  int m_zoomLevel = 0;
+  BlockHighlight* m_blockHighlight;
+  bool m_mouseLeftButtonPressed = false;
+  TileLocation m_mouseLeftButtonPressedTile;
+  bool m_mouseRightButtonPressed = false;
+  QPoint m_mouseRightButtonPressedPos;
+  QPoint m_mouseLeftButtonPressedPos;
+  bool m_dragging = false;
+  MouseMoveAction m_mouseMoveAction = MouseMoveAction::None;
+  TileId m_mouseMoveTileId = TileId::None;
+  TileLocation m_mouseMoveTileLocation = TileLocation::invalid;
+  TileRotate m_mouseMoveTileRotate = TileRotate::Deg0;
+  uint8_t m_mouseMoveTileWidth = 1;
+  uint8_t m_mouseMoveTileHeight = 1;
+  TileLocation m_mouseMoveHideTileLocation = TileLocation::invalid;
+  uint8_t m_mouseMoveTileWidthMax = 1;
+  uint8_t m_mouseMoveTileHeightMax = 1;
+  TileLocation m_dragMoveTileLocation = TileLocation::invalid;
+};
