@@ -12,6 +12,7 @@
 #include <random>
 #include <vector>
 
+#include "framestats.hpp"
 #include "board/blockhighlight.hpp"
 #include "board/boardareawidget.hpp"
 #include "board/boardcolorscheme.hpp"
@@ -136,20 +137,6 @@ std::vector<double> measure(PaintFrame&& paintFrame)
   return times;
 }
 
-double percentile(const std::vector<double>& sorted, double p)
-{
-  const auto index = static_cast<std::size_t>(p * static_cast<double>(sorted.size() - 1) + 0.5);
-  return sorted[std::min(index, sorted.size() - 1)];
-}
-
-int report(const char* name, const std::vector<double>& times)
-{
-  const auto over = std::count_if(times.begin(), times.end(), [](double t) { return t > 16.0; });
-  std::printf("%s_frame_median: %.2f ms\n", name, percentile(times, 0.5));
-  std::printf("%s_frame_p95: %.2f ms\n", name, percentile(times, 0.95));
-  std::printf("%s_frames_over_16ms: %d frames\n", name, static_cast<int>(over));
-  return static_cast<int>(over);
-}
 }
 
 int main(int argc, char** argv)
@@ -205,12 +192,12 @@ int main(int argc, char** argv)
   std::printf("canvas_tiles: %d tiles\n", static_cast<int>(board->tileData().size()));
   std::printf("canvas_tile_objects: %d objects\n", static_cast<int>(board->tileObjects().size()));
   std::printf("frames_measured: %d frames\n", frames);
-  report("canvas_baseline_rects", baseline);
+  bench::reportFrames("canvas_baseline_rects", baseline);
   std::printf("canvas_first_frame: %.2f ms\n", cold.count());
-  const int over = report("canvas", painted);
-  const double ratio = percentile(painted, 0.95) / percentile(baseline, 0.95);
+  const int over = bench::reportFrames("canvas", painted);
+  const double ratio = bench::percentile(painted, 0.95) / bench::percentile(baseline, 0.95);
   std::printf("canvas_vs_baseline_p95: %.2f x\n", ratio);
-  std::printf("canvas_goal_p95_16ms: %s\n", percentile(painted, 0.95) <= 16.0 ? "met" : "missed");
+  std::printf("canvas_goal_p95_16ms: %s\n", bench::percentile(painted, 0.95) <= 16.0 ? "met" : "missed");
   std::printf("canvas_goal_ratio_1_5: %s\n", ratio <= 1.5 ? "met" : "missed");
   std::printf("canvas_goal_no_frame_over_16ms: %s\n", over == 0 ? "met" : "missed");
   if(qEnvironmentVariableIsSet("MORV_BENCH_IMAGE"))

@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include "framestats.hpp"
 #include "board/blocktiletext.hpp"
 #include "board/tileimagecache.hpp"
 #include "board/tilerenderer.hpp"
@@ -127,19 +128,6 @@ std::vector<double> measure(QImage& image, PaintFrame&& paintFrame)
   return times;
 }
 
-double percentile(const std::vector<double>& sorted, double p)
-{
-  const auto index = static_cast<std::size_t>(p * static_cast<double>(sorted.size() - 1) + 0.5);
-  return sorted[std::min(index, sorted.size() - 1)];
-}
-
-void report(const char* name, const std::vector<double>& times)
-{
-  const auto over = std::count_if(times.begin(), times.end(), [](double t) { return t > 16.0; });
-  std::printf("%s_frame_median: %.2f ms\n", name, percentile(times, 0.5));
-  std::printf("%s_frame_p95: %.2f ms\n", name, percentile(times, 0.95));
-  std::printf("%s_frames_over_16ms: %d frames\n", name, static_cast<int>(over));
-}
 }
 
 int main(int argc, char** argv)
@@ -188,13 +176,13 @@ int main(int argc, char** argv)
 
   std::printf("tiles_per_frame: %d tiles\n", static_cast<int>(board.size()));
   std::printf("frames_measured: %d frames\n", frames);
-  report("baseline_rects", baseline);
-  report("tile_paint", tiles);
-  std::printf("tile_paint_vs_baseline_median: %.2f x\n", percentile(tiles, 0.5) / percentile(baseline, 0.5));
+  bench::reportFrames("baseline_rects", baseline);
+  bench::reportFrames("tile_paint", tiles);
+  std::printf("tile_paint_vs_baseline_median: %.2f x\n", bench::percentile(tiles, 0.5) / bench::percentile(baseline, 0.5));
   std::printf("cached_first_frame: %.2f ms\n", cold.count());
   std::printf("cached_pictures: %d pictures\n", static_cast<int>(cache.count()));
-  report("cached_tile_paint", cached);
-  std::printf("cached_tile_paint_vs_baseline_median: %.2f x\n", percentile(cached, 0.5) / percentile(baseline, 0.5));
+  bench::reportFrames("cached_tile_paint", cached);
+  std::printf("cached_tile_paint_vs_baseline_median: %.2f x\n", bench::percentile(cached, 0.5) / bench::percentile(baseline, 0.5));
   if(qEnvironmentVariableIsSet("MORV_BENCH_IMAGE"))
     image.save(qEnvironmentVariable("MORV_BENCH_IMAGE"));
   return 0;

@@ -43,30 +43,10 @@ std::optional<Color> colorValue(const Object& object, const QString& name)
   return std::nullopt;
 }
 
-bool isTurnout(TileId id)
-{
-  switch(id)
-  {
-    case TileId::RailTurnoutLeft45:
-    case TileId::RailTurnoutRight45:
-    case TileId::RailTurnoutWye:
-    case TileId::RailTurnout3Way:
-    case TileId::RailTurnoutSingleSlip:
-    case TileId::RailTurnoutDoubleSlip:
-    case TileId::RailTurnoutLeft90:
-    case TileId::RailTurnoutRight90:
-    case TileId::RailTurnoutLeftCurved:
-    case TileId::RailTurnoutRightCurved:
-      return true;
-    default:
-      return false;
-  }
-}
-
 //! The items of a tile object whose changes show on the canvas.
 QList<const char*> watchedItems(TileId id)
 {
-  if(isTurnout(id))
+  if(isRailTurnout(id))
     return {"position"};
   switch(id)
   {
@@ -338,7 +318,7 @@ bool BoardAreaWidget::getNXButtonPressed(const TileLocation& location) const
 void BoardAreaWidget::readTileState(TileId id, const TileData& data, const Object* object, TilePaintState& state) const
 {
   state.stateByte = data.state();
-  if(isTurnout(id))
+  if(isRailTurnout(id))
   {
     state.position = enumValue(object, QStringLiteral("position"), TurnoutPosition::Unknown);
     return;
