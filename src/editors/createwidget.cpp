@@ -17,6 +17,8 @@
 #include "editors/propertyspinbox.hpp"
 #include "editors/propertyvaluelabel.hpp"
 #include "editors/routewidget.hpp"
+#include "lists/listwidget.hpp"
+#include "lists/objectlistwidget.hpp"
 #include "mirror/inputmonitor.hpp"
 #include "mirror/object.hpp"
 #include "mirror/objectproperty.hpp"
@@ -183,8 +185,16 @@ QWidget* createWidgetIfCustom(const std::shared_ptr<Object>& object, QWidget* pa
       return new IOMapWidget(object, parent);
     case WidgetKind::ItemsEditWidget:
       return new ItemsEditWidget(object, parent);
-    // The list views are built here as they join the program; until then
-    // such objects get the generic editor.
+    case WidgetKind::ObjectListWidget:
+    // lists whose own windows are not part of the program yet
+    case WidgetKind::InterfaceListWidget:
+    case WidgetKind::BoardListWidget:
+    case WidgetKind::TrainListWidget:
+    case WidgetKind::ZoneBlockListWidget:
+      return new ObjectListWidget(object, parent);
+    case WidgetKind::ListWidget:
+    case WidgetKind::MarklinCANLocomotiveListWidget:
+      return new ListWidget(object, parent);
     default:
       return nullptr;
   }

@@ -1,10 +1,12 @@
 #include "editors/propertyobjectedit.hpp"
 
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QLineEdit>
 #include <QToolButton>
 
 #include "foundation/theme.hpp"
+#include "lists/objectselectlistdialog.hpp"
 #include "mirror/object.hpp"
 #include "mirror/objectproperty.hpp"
 #include "protocol/connection.hpp"
@@ -18,9 +20,12 @@ void showInMainWindow(const ObjectPtr& object)
     MainWindow::instance->showObject(object, SubWindowType::Object);
 }
 
-void noPicker(ObjectProperty& /*property*/, QWidget* /*parent*/)
+void runPicker(ObjectProperty& property, QWidget* parent)
 {
-  // no object picker is built into this client yet
+  // the parent may go while the dialog runs, and the dialog with it
+  QPointer<ObjectSelectListDialog> dialog = new ObjectSelectListDialog(property, parent);
+  dialog->exec();
+  delete dialog;
 }
 
 PropertyObjectEdit::OpenObject& openObjectFunction()
@@ -31,7 +36,7 @@ PropertyObjectEdit::OpenObject& openObjectFunction()
 
 PropertyObjectEdit::SelectObject& selectObjectFunction()
 {
-  static PropertyObjectEdit::SelectObject function = noPicker;
+  static PropertyObjectEdit::SelectObject function = runPicker;
   return function;
 }
 }
@@ -43,7 +48,7 @@ void PropertyObjectEdit::setOpenObject(OpenObject open)
 
 void PropertyObjectEdit::setSelectObject(SelectObject select)
 {
-  selectObjectFunction() = select ? std::move(select) : SelectObject(noPicker);
+  selectObjectFunction() = select ? std::move(select) : SelectObject(runPicker);
 }
 
 PropertyObjectEdit::PropertyObjectEdit(ObjectProperty& property, QWidget* parent)

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QItemDelegate>
 #include <QListView>
 #include <QPainter>
@@ -13,6 +14,7 @@
 #include "editors/methodaction.hpp"
 #include "editors/routeentriesmodel.hpp"
 #include "foundation/theme.hpp"
+#include "lists/objectselectlistdialog.hpp"
 #include "mirror/object.hpp"
 #include "protocol/callmethod.hpp"
 
@@ -95,14 +97,17 @@ public:
   }
 };
 
-void noBlockPicker(Method& /*addBlock*/, QWidget* /*parent*/)
+void runBlockPicker(Method& addBlock, QWidget* parent)
 {
-  // no object picker is built into this client yet
+  // the parent may go while the dialog runs, and the dialog with it
+  QPointer<ObjectSelectListDialog> dialog = new ObjectSelectListDialog(addBlock, false, parent);
+  dialog->exec();
+  delete dialog;
 }
 
 RouteEntriesWidget::SelectBlock& selectBlockFunction()
 {
-  static RouteEntriesWidget::SelectBlock function = noBlockPicker;
+  static RouteEntriesWidget::SelectBlock function = runBlockPicker;
   return function;
 }
 
@@ -110,7 +115,7 @@ RouteEntriesWidget::SelectBlock& selectBlockFunction()
 
 void RouteEntriesWidget::setSelectBlock(SelectBlock select)
 {
-  selectBlockFunction() = select ? std::move(select) : SelectBlock(noBlockPicker);
+  selectBlockFunction() = select ? std::move(select) : SelectBlock(runBlockPicker);
 }
 
 RouteEntriesWidget::RouteEntriesWidget(std::shared_ptr<Object> route, QWidget* parent)

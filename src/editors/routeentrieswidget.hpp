@@ -27,7 +27,7 @@ public:
   ~RouteEntriesWidget() override;
 
   //! Replaces the block picker; an empty function restores the default,
-  //! which has no picker to offer yet and adds nothing.
+  //! the object picker on the method's candidate list.
   static void setSelectBlock(SelectBlock select);
 
   QListView* listView() const { return m_list; }

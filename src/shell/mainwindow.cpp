@@ -277,7 +277,6 @@ void MainWindow::buildMenus()
   m_menuWorld->addSeparator();
   QAction* worldProperties = newAction(m_menuWorld, "world_properties", trKey("qtapp.mainmenu:world_properties"), "world");
   connect(worldProperties, &QAction::triggered, this, [this]() { showObject(QStringLiteral("world")); });
-  markUnavailable(worldProperties);
 
   // Objects
   m_menuObjects = newMenu(menuBar(), "menu_objects", trKey("qtapp.mainmenu:objects"));
@@ -285,17 +284,17 @@ void MainWindow::buildMenus()
   {
     QAction* action = newAction(parent, name, text, icon);
     connect(action, &QAction::triggered, this, [this, id]() { showObject(id); });
-    markUnavailable(action);
     return action;
   };
   submenu = newMenu(m_menuObjects, "menu_hardware", trKey("qtapp.mainmenu:hardware"), "hardware");
-  addObjectAction(submenu, "interfaces", trDialog("world:interfaces"), nullptr, QStringLiteral("world.interfaces"));
+  markUnavailable(addObjectAction(submenu, "interfaces", trDialog("world:interfaces"), nullptr, QStringLiteral("world.interfaces")));
   addObjectAction(submenu, "decoders", trDialog("world:decoders"), nullptr, QStringLiteral("world.decoders"));
   addObjectAction(submenu, "inputs", trDialog("world:inputs"), nullptr, QStringLiteral("world.inputs"));
   addObjectAction(submenu, "outputs", trDialog("world:outputs"), nullptr, QStringLiteral("world.outputs"));
   addObjectAction(submenu, "identifications", trDialog("hardware:identifications"), nullptr, QStringLiteral("world.identifications"));
   addObjectAction(submenu, "boosters", trDialog("hardware:boosters"), nullptr, QStringLiteral("world.boosters"));
   m_actionBoards = addObjectAction(m_menuObjects, "boards", trDialog("world:boards"), "board", QStringLiteral("world.boards"));
+  markUnavailable(m_actionBoards);
   addObjectAction(m_menuObjects, "zones", trDialog("world:zones"), "zone", QStringLiteral("world.zones"));
   addObjectAction(m_menuObjects, "clock", trDialog("world:clock"), "clock", QStringLiteral("world.clock"));
   // the trains window is a tab widget of three object editors
@@ -318,7 +317,6 @@ void MainWindow::buildMenus()
   m_menuServer = newMenu(menu, "menu_server", trKey("qtapp.mainmenu:server"));
   m_actionServerSettings = newAction(m_menuServer, "server_settings", trDialog("qtapp.mainmenu:server_settings"));
   connect(m_actionServerSettings, &QAction::triggered, this, [this]() { showObject(QStringLiteral("morvikelund.settings")); });
-  markUnavailable(m_actionServerSettings);
   m_menuServer->addSeparator();
   m_actionServerRestart = newAction(m_menuServer, "restart_server", trKey("qtapp.mainmenu:restart_server"));
   connect(m_actionServerRestart, &QAction::triggered, this,

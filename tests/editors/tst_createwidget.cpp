@@ -21,6 +21,8 @@
 #include "editors/propertypairoutputaction.hpp"
 #include "editors/propertyspinbox.hpp"
 #include "editors/propertyvaluelabel.hpp"
+#include "lists/listwidget.hpp"
+#include "lists/objectlistwidget.hpp"
 #include "mirror/object.hpp"
 
 Q_DECLARE_METATYPE(WidgetKind)
@@ -110,6 +112,10 @@ bool isOfKind(QWidget* widget, WidgetKind kind)
       return dynamic_cast<ItemsEditWidget*>(widget);
     case WidgetKind::ObjectEditWidget:
       return dynamic_cast<ObjectEditWidget*>(widget);
+    case WidgetKind::ObjectListWidget:
+      return dynamic_cast<ObjectListWidget*>(widget);
+    case WidgetKind::ListWidget:
+      return dynamic_cast<ListWidget*>(widget) && !dynamic_cast<ObjectListWidget*>(widget);
     default:
       return true; // a class that is not part of the program yet
   }
