@@ -119,6 +119,8 @@ public:
   static Call decode(const TestServer::Frame& frame);
 
   void setMethod(uint32_t handle, const QString& name, Handler handler);
+  //! The handler of a method; empty when none is set.
+  Handler method(uint32_t handle, const QString& name) const { return m_methods.value({handle, name}); }
   void setPath(const QString& path, Handler handler);
 
   //! Every method call received, in order.

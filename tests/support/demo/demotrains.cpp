@@ -137,7 +137,9 @@ uint32_t DemoWorld::addTrain(const QString& name, const QStringList& vehicles)
   m_requests.setMethod(vehiclesHandle, QStringLiteral("add"),
     [this, vehiclesId, changed](const RequestServer::Call& call)
     {
-      const uint32_t vehicle = call.complete && !call.arguments.isEmpty() ? static_cast<uint32_t>(call.arguments[0].second.toLongLong()) : 0;
+      // the vehicle's handle, or its id as the object picker sends it
+      const auto argument = call.complete && !call.arguments.isEmpty() ? call.arguments[0] : QPair<ValueType, QVariant>{};
+      const uint32_t vehicle = argument.first == ValueType::String ? handleOf(argument.second.toString()) : static_cast<uint32_t>(argument.second.toLongLong());
       List& list = m_lists[vehiclesId];
       const auto* object = m_world.object(vehicle);
       if(!object || !object->classId.startsWith(QLatin1String("vehicle.")) || list.entries.contains(vehicle))

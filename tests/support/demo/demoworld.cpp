@@ -68,6 +68,8 @@ DemoWorld::DemoWorld(TestServer& server, TestWorld& world, RequestServer& reques
   addBoard();
   addStatuses();
   addDiagnosticReport();
+  addListTools();
+  addServerSettings();
   updateTables();
   log(LogCode::started, QStringLiteral("morvikelund"));
   log(LogCode::worldLoaded, worldId);
@@ -122,7 +124,8 @@ DemoWorld::DemoWorld(TestServer& server, TestWorld& world, RequestServer& reques
         const ValueType sent = call.arguments[i].first;
         const ValueType declared = method->argumentTypes[i];
         const auto numeric = [](ValueType t) { return t == ValueType::Integer || t == ValueType::Enum; };
-        fits = sent == declared || (numeric(sent) && numeric(declared));
+        // an object may also be named by its id, as the object picker does
+        fits = sent == declared || (numeric(sent) && numeric(declared)) || (sent == ValueType::String && declared == ValueType::Object);
       }
       if(!fits)
       {

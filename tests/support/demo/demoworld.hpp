@@ -127,6 +127,10 @@ private:
   void sendLog(int client, int32_t dropCount, const QList<MirrorServer::LogEntry>& entries);
   void addLuaScripts();
 
+  // tools of the list windows and the server settings (demolists.cpp)
+  void addListTools();
+  void addServerSettings();
+
   // the board (demoboard.cpp)
   void addBoard();
   uint32_t addTile(int16_t x, int16_t y, uint16_t tileId, uint8_t rotate, uint8_t width = 1, uint8_t height = 1, uint32_t object = 0);
