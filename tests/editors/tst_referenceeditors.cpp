@@ -1,8 +1,11 @@
+#include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <limits>
 
@@ -297,9 +300,23 @@ private Q_SLOTS:
     // the field follows the echo of what the picker set
     QTRY_COMPARE(edit.idField()->text(), "obj_c");
     QCOMPARE(referenceWrites(*f), QList<QByteArray>{setById("target", "obj_c")});
-    // without a picker the button does nothing
+    // the default is the object picker; cancelled, it sets nothing
     PropertyObjectEdit::setSelectObject({});
+    bool shown = false;
+    QTimer cancel;
+    cancel.setInterval(10);
+    QObject::connect(&cancel, &QTimer::timeout,
+      [&shown]()
+      {
+        if(auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+        {
+          shown = true;
+          dialog->reject();
+        }
+      });
+    cancel.start();
     edit.selectButton()->click();
+    QVERIFY(shown);
     QVERIFY(f->sync());
     QCOMPARE(referenceWrites(*f).size(), 1);
   }
