@@ -13,6 +13,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWizard>
+#include <algorithm>
 #include <utility>
 
 #include "board/blockhighlight.hpp"
@@ -37,6 +39,9 @@
 #include "shell/worldfiles.hpp"
 #include "shell/worldlistdialog.hpp"
 #include "tools/diagnosticreportdialog.hpp"
+#include "wizard/introductionwizard.hpp"
+#include "wizard/newboardwizard.hpp"
+#include "wizard/newworldwizard.hpp"
 
 MainWindow* MainWindow::instance = nullptr;
 
@@ -146,6 +151,10 @@ MainWindow::~MainWindow()
   disconnectSubWindows();
   if(m_clockWindow)
     disconnect(m_clockWindow, nullptr, this, nullptr);
+  if(m_wizards.newWorld)
+    disconnect(m_wizards.newWorld.get(), nullptr, this, nullptr);
+  for(NewBoardWizard* wizard : m_wizards.newBoard)
+    disconnect(wizard, nullptr, this, nullptr);
   if(instance == this)
     instance = nullptr;
 }
@@ -345,7 +354,8 @@ void MainWindow::buildMenus()
   QAction* forum = newAction(menu, "community_forum", trKey("qtapp.mainmenu:community_forum"));
   connect(forum, &QAction::triggered, this, &Help::openForum);
   submenu = newMenu(menu, "menu_wizards", trKey("qtapp.mainmenu:wizards"));
-  markUnavailable(newAction(submenu, "introduction_wizard", trKey("wizard.introduction:title")));
+  QAction* introduction = newAction(submenu, "introduction_wizard", trKey("wizard.introduction:title"));
+  connect(introduction, &QAction::triggered, this, &MainWindow::showIntroductionWizard);
   m_actionAddInterfaceWizard = newAction(submenu, "add_interface_wizard", trKey("wizard.add_interface.welcome:title"));
   markUnavailable(m_actionAddInterfaceWizard);
   QAction* diagnosticReport = newAction(menu, "diagnostic_report", trDialog("qtapp.mainmenu:diagnostic_report"));
@@ -729,7 +739,9 @@ void MainWindow::worldStateChanged(int64_t value)
 
 void MainWindow::worldChanged()
 {
-  // the new-world and add-interface wizards are destroyed here once they exist
+  // at once, not later: they hold the world being left
+  m_wizards.newWorld.reset();
+  m_wizards.addInterface.reset();
 
   if(m_world)
   {
@@ -795,8 +807,51 @@ void MainWindow::worldChanged()
   m_statusBar->worldChanged();
   updateWindowTitle();
 
-  // the new-world wizard opens here once it exists; until then the flag is
-  // kept for it
+  // a switch to no world keeps the flag for the world still to come
+  if(m_newWorldRequested && m_world)
+  {
+    m_newWorldRequested = false;
+    openNewWorldWizard();
+  }
+}
+
+void MainWindow::openNewWorldWizard()
+{
+  m_wizards.newWorld = std::make_unique<NewWorldWizard>(m_world, this);
+  NewWorldWizard* wizard = m_wizards.newWorld.get();
+  connect(wizard, &QDialog::finished, this,
+    [this, wizard]()
+    {
+      if(m_wizards.newWorld.get() == wizard)
+        (void)m_wizards.newWorld.release();
+      wizard->deleteLater();
+    });
+  wizard->open();
+}
+
+IntroductionWizard* MainWindow::showIntroductionWizard()
+{
+  auto* wizard = new IntroductionWizard(this);
+  wizard->setAttribute(Qt::WA_DeleteOnClose);
+  wizard->open();
+  return wizard;
+}
+
+void MainWindow::showNewBoardWizard(const ObjectPtr& board)
+{
+  if(!board)
+    return;
+  auto* wizard = new NewBoardWizard(board, this);
+  m_wizards.newBoard.push_back(wizard);
+  connect(wizard, &QDialog::finished, this,
+    [this, wizard]()
+    {
+      auto& open = m_wizards.newBoard;
+      if(auto it = std::find(open.begin(), open.end(), wizard); it != open.end())
+        open.erase(it);
+      wizard->deleteLater();
+    });
+  wizard->open();
 }
 
 void MainWindow::worldClockReply(const ObjectPtr& clock)

@@ -7,6 +7,7 @@
 #include <QSet>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "mirror/objectptr.hpp"
 #include "shell/subwindowtype.hpp"
@@ -24,6 +25,10 @@ class QToolButton;
 class ServerLogWidget;
 class SubWindow;
 class WorldListDialog;
+class IntroductionWizard;
+class NewBoardWizard;
+class NewWorldWizard;
+class QWizard;
 
 //! Bits of the world's "state" property.
 enum class WorldState : int64_t
@@ -70,6 +75,14 @@ public:
   bool newWorldRequested() const { return m_newWorldRequested; }
 
   void updateWindowTitle();
+  //! Opens an introduction wizard that deletes itself when closed.
+  IntroductionWizard* showIntroductionWizard();
+  //! Opens a new-board wizard for a board just created; nothing for null.
+  void showNewBoardWizard(const ObjectPtr& board);
+  //! The open new-world wizard, null when none is.
+  NewWorldWizard* newWorldWizard() const { return m_wizards.newWorld.get(); }
+  //! The open new-board wizards, in opening order.
+  const std::vector<NewBoardWizard*>& newBoardWizards() const { return m_wizards.newBoard; }
   //! Opens the list of the world's Lua scripts, or activates the open one.
   void showLuaScriptsList();
   //! The clock window, null while closed.
@@ -133,6 +146,18 @@ private:
   void callWorldMethod(const QString& name);
   void setWorldProperty(const QString& name, bool value);
   void confirmRootMethod(const QString& titleKey, const QString& questionKey, const QString& method);
+
+  //! The wizards the window keeps. Destroyed in reverse order: the
+  //! new-board list (its wizards go with the window's children), the
+  //! new-world wizard, the add-interface wizard.
+  struct Wizards
+  {
+    std::unique_ptr<QWizard> addInterface;
+    std::unique_ptr<NewWorldWizard> newWorld;
+    std::vector<NewBoardWizard*> newBoard;
+  };
+
+  void openNewWorldWizard();
 
   std::shared_ptr<Connection> m_connection;
   BlockHighlight* const m_blockHighlight;
@@ -209,4 +234,5 @@ private:
   QAction* m_worldNoSmokeToolbarAction;
 
   QByteArray m_beforeFullScreenGeometry;
+  Wizards m_wizards;
 };

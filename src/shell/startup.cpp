@@ -14,6 +14,7 @@
 #include "foundation/theme.hpp"
 #include "foundation/version.hpp"
 #include "shell/mainwindow.hpp"
+#include "wizard/introductionwizard.hpp"
 
 namespace
 {
@@ -155,9 +156,20 @@ void showMainWindow(MainWindow& window, const Options& options)
 
 void connectOrIntroduce(MainWindow& window, const Options& options)
 {
-  // A first run opens the introduction wizard here once it exists; until
-  // then every run connects at once and the first-run switch stays set.
-  if(!window.connection())
+  auto& firstRun = GeneralSettings::instance().showIntroductionWizard;
+  if(firstRun.value())
+  {
+    IntroductionWizard* wizard = window.showIntroductionWizard();
+    QObject::connect(wizard, &QDialog::finished, &window,
+      [&window, url = options.connectTo]()
+      {
+        if(!window.connection())
+          window.connectToServer(url);
+      });
+    // stored now: a run that ends before the wizard does shows it no more
+    firstRun.setValue(false);
+  }
+  else if(!window.connection())
     window.connectToServer(options.connectTo);
 }
 

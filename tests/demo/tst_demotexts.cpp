@@ -302,8 +302,16 @@ private Q_SLOTS:
     Locale::instance.reset();
   }
 
+  void everyObjectReadsAsText_data()
+  {
+    QTest::addColumn<bool>("newWorld");
+    QTest::newRow("demo layout") << false;
+    QTest::newRow("new world") << true;
+  }
+
   void everyObjectReadsAsText()
   {
+    QFETCH(bool, newWorld);
     DemoServer demo(testOptions());
     QString error;
     QVERIFY2(demo.start(&error), qPrintable(error));
@@ -313,6 +321,12 @@ private Q_SLOTS:
     // connecting asks for nothing that a table lacks
     const QStringList atConnect = takeMissing();
     QVERIFY2(atConnect.isEmpty(), qPrintable(atConnect.join(QLatin1Char('\n'))));
+    if(newWorld)
+    {
+      const uint32_t layout = connection->world()->handle();
+      connection->rootObject()->callMethod(QStringLiteral("new_world"));
+      QTRY_VERIFY_WITH_TIMEOUT(connection->world() && connection->world()->handle() != layout, timeout);
+    }
 
     {
       TextWalk walk(demo, connection);

@@ -133,8 +133,7 @@ QStringList writes(const TestServer& server)
 }
 
 // Which entries are disabled whatever the state, until their windows exist.
-const QStringList unavailable{"interfaces", "boards", "trains", "lncv_programmer", "introduction_wizard",
-  "add_interface_wizard"};
+const QStringList unavailable{"interfaces", "boards", "trains", "lncv_programmer", "add_interface_wizard"};
 
 //! The enabling rules by the two facts, for every entry whose window exists.
 void checkEnabling(const MainWindow& window, bool connected, bool world)
@@ -167,7 +166,8 @@ void checkEnabling(const MainWindow& window, bool connected, bool world)
 
   for(const QString& name : unavailable)
     QVERIFY2(!action(window, name.toLatin1().constData())->isEnabled(), qPrintable(name));
-  for(const char* name : {"quit", "fullscreen", "view_toolbar", "settings", "help", "community_forum", "diagnostic_report", "about"})
+  for(const char* name : {"quit", "fullscreen", "view_toolbar", "settings", "help", "community_forum", "diagnostic_report", "about",
+        "introduction_wizard"})
     QVERIFY2(action(window, name)->isEnabled(), name);
   QCOMPARE(action(window, "view_clock")->isEnabled(), world);
   QCOMPARE(action(window, "lua_scripts")->isEnabled(), world);

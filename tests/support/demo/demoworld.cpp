@@ -1,6 +1,7 @@
 #include "demoworld.hpp"
 
 #include <QDateTime>
+#include <QUuid>
 
 #include "demoitems.hpp"
 #include "itemevents.hpp"
@@ -276,24 +277,21 @@ void DemoWorld::addRoot()
       Item::method(QStringLiteral("shutdown"), ValueType::Invalid).attribute(AttributeName::Enabled, ValueType::Boolean, false),
     }));
 
-  // The demo server holds this one world: a new world, and loading it by its
-  // uuid, open it again after it was closed.
-  const auto open = [this](const RequestServer::Call&)
-  {
-    if(value(rootHandle, QStringLiteral("world")).toString().isEmpty())
+  // A new world is an empty one of its own; loading the demo layout by its
+  // uuid brings the layout back, as it was left.
+  m_requests.setMethod(rootHandle, QStringLiteral("new_world"),
+    [this](const RequestServer::Call&)
     {
-      setValue(rootHandle, QStringLiteral("world"), worldId);
-      log(LogCode::worldLoaded, worldId);
-    }
-    return Result::success();
-  };
-  m_requests.setMethod(rootHandle, QStringLiteral("new_world"), open);
+      serveWorld(false);
+      return Result::success();
+    });
   m_requests.setMethod(rootHandle, QStringLiteral("load_world"),
-    [open](const RequestServer::Call& call)
+    [this](const RequestServer::Call& call)
     {
       if(!call.complete || call.stringArgument(0) != worldUuid)
         return Result::error(ErrorCode::unknownObject, {call.stringArgument(0)});
-      return open(call);
+      serveWorld(true);
+      return Result::success();
     });
   m_requests.setMethod(rootHandle, QStringLiteral("close_world"),
     [this](const RequestServer::Call&)
@@ -305,6 +303,50 @@ void DemoWorld::addRoot()
       }
       return Result::success();
     });
+}
+
+void DemoWorld::serveWorld(bool layout)
+{
+  const bool open = !value(rootHandle, QStringLiteral("world")).toString().isEmpty();
+  const auto* current = m_world.findById(worldId);
+  if(layout && current && current->handle == worldHandle)
+  {
+    // the layout is served already: open it if it was closed
+    if(!open)
+    {
+      setValue(rootHandle, QStringLiteral("world"), worldId);
+      log(LogCode::worldLoaded, worldId);
+    }
+    return;
+  }
+
+  if(current)
+  {
+    if(current->handle == worldHandle)
+      m_layout = *current;
+    m_world.remove(current->handle);
+  }
+  if(layout && m_layout)
+  {
+    m_world.add(*m_layout);
+    m_layout.reset();
+  }
+  else
+    m_world.add(ObjectDescription(newHandle(), QStringLiteral("world"),
+      {
+        readOnly(QStringLiteral("id"), ValueType::String, worldId),
+        readOnly(QStringLiteral("uuid"), ValueType::String, QUuid::createUuid().toString(QUuid::WithoutBraces)),
+        named(QString()),
+        Item::enumProperty(QStringLiteral("scale"), QStringLiteral("world_scale"), 0)
+          .arrayAttribute(AttributeName::Values, ValueType::Enum, enumValues({0, 1, 2, 3, 255})),
+        Item::property(QStringLiteral("scale_ratio"), ValueType::Float, 87.0),
+      }));
+
+  // the id stays "world": clients see the change as a close and an open
+  if(open)
+    setValue(rootHandle, QStringLiteral("world"), QString());
+  setValue(rootHandle, QStringLiteral("world"), worldId);
+  log(LogCode::worldLoaded, worldId);
 }
 
 void DemoWorld::addWorld()

@@ -101,6 +101,9 @@ private:
 
   // world, lists, clock, statuses, log (demoworld.cpp)
   void addRoot();
+  //! Serves the demo layout (layout) or a new empty world under the world's
+  //! id and makes the root point at it.
+  void serveWorld(bool layout);
   void addWorld();
   void addClock();
   void addWorldList();
@@ -169,6 +172,8 @@ private:
   RequestServer& m_requests;
   MirrorServer& m_mirror;
   QMap<QString, List> m_lists;
+  //! The demo layout while another world is served.
+  std::optional<ObjectDescription> m_layout;
   QMap<QString, int> m_created;
   QTimer m_clock;
   QTimer m_motion;
