@@ -1,6 +1,6 @@
 #include "shell/throttlesubwindow.hpp"
 
-#include "editors/createwidget.hpp"
+#include "throttle/throttlewidget.hpp"
 
 ThrottleSubWindow* ThrottleSubWindow::create(const ObjectPtr& object, QWidget* parent)
 {
@@ -16,7 +16,5 @@ ThrottleSubWindow* ThrottleSubWindow::create(std::shared_ptr<Connection> connect
 
 QWidget* ThrottleSubWindow::createWidget(const ObjectPtr& object)
 {
-  // a ThrottleWidget on the train (parent this) once the throttle exists;
-  // until then the train shows in its editor
-  return ::createWidget(object, nullptr);
+  return new ThrottleWidget(object, this);
 }

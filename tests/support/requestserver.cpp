@@ -44,7 +44,7 @@ RequestServer::RequestServer(TestServer& server, TestWorld& world)
             m_server.replyError(frame, 4000008);
             return;
           }
-          const uint32_t handle = create(classId);
+          const uint32_t handle = create(classId, classItems.value(classId));
           Message reply(frame.command, Message::Type::Response, frame.requestId);
           m_world.writeObject(reply, handle);
           m_server.send(reply);

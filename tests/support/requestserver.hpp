@@ -137,6 +137,8 @@ public:
   bool reportError = false;
   //! First handle CreateObject (and create()) hands out.
   uint32_t nextHandle = 1000;
+  //! Items of the objects CreateObject makes, by class id (besides "id").
+  QHash<QString, QList<ItemDescription>> classItems;
 
   //! Adds an object of the class with a fresh handle and an "id" property
   //! (class id and handle) to the world; returns its handle.
