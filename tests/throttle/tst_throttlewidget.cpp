@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "itemevents.hpp"
+#include "shell/throttlesubwindow.hpp"
 #include "throttle/throttlefunctionbutton.hpp"
 #include "throttle/throttlestyle.hpp"
 #include "throttlefixture.hpp"
@@ -748,6 +749,22 @@ private Q_SLOTS:
     else
       f.session.server.releaseHeld(held);
     QVERIFY(f.sync());
+  }
+
+  void subWindowHoldsTheThrottle()
+  {
+    ThrottleFixture f;
+    QVERIFY(f.start());
+    std::unique_ptr<ThrottleSubWindow> window(ThrottleSubWindow::create(f.train));
+    auto* throttle = dynamic_cast<ThrottleWidget*>(window->widget());
+    QVERIFY(throttle);
+    QCOMPARE(throttle->train(), f.train);
+    QCOMPARE(window->windowTitle(), QStringLiteral("Express"));
+    QTRY_VERIFY(throttle->throttle());
+    // closing drops the throttle object, and the server is told
+    const int releases = f.session.count(Message::Command::ReleaseObject);
+    window.reset();
+    QTRY_VERIFY(f.session.count(Message::Command::ReleaseObject) > releases);
   }
 
   void windowPicture()

@@ -20,6 +20,11 @@ constexpr int mute = 3;
 constexpr int smoke = 4;
 constexpr int generic = 0;
 
+// decoder function types
+constexpr int onOff = 0;
+constexpr int momentary = 1;
+constexpr int hold = 2;
+
 Item speedProperty(const QString& name)
 {
   return Item::unitProperty(name, ValueType::Float, 0.0, QStringLiteral("speed_unit"), kmph, PropertyFlags::AccessRead)
@@ -49,9 +54,12 @@ std::optional<double> toKmph(double value, qint64 unit)
 void DemoWorld::addTrains()
 {
   const uint32_t diesel = addDecoder(QStringLiteral("BR 218"), 218,
-    {{QStringLiteral("Lights"), light}, {QStringLiteral("Engine sound"), sound}, {QStringLiteral("Horn"), generic},
-      {QStringLiteral("Mute"), mute}, {QStringLiteral("Smoke"), smoke}});
-  const uint32_t shunter = addDecoder(QStringLiteral("V 60"), 60, {{QStringLiteral("Lights"), light}, {QStringLiteral("Bell"), generic}});
+    {{QStringLiteral("Lights"), light, onOff}, {QStringLiteral("Engine sound"), sound, onOff}, {QStringLiteral("Horn"), generic, hold},
+      {QStringLiteral("Mute"), mute, onOff}, {QStringLiteral("Smoke"), smoke, onOff}});
+  const uint32_t shunter = addDecoder(QStringLiteral("V 60"), 60, {{QStringLiteral("Lights"), light, onOff}, {QStringLiteral("Bell"), generic, momentary}});
+  const uint32_t heavy = addDecoder(QStringLiteral("BR 294"), 294,
+    {{QStringLiteral("Lights"), light, onOff}, {QStringLiteral("Engine sound"), sound, onOff}, {QStringLiteral("Horn"), generic, hold},
+      {QStringLiteral("Shunting gear"), generic, onOff}});
 
   List& vehicles = list(QStringLiteral("rail_vehicles"));
   const auto vehicle = [this, &vehicles](const QString& classId, const QString& prefix, const QString& name, uint32_t decoder)
@@ -69,12 +77,14 @@ void DemoWorld::addTrains()
   const QString engine = vehicle(QStringLiteral("vehicle.rail.locomotive"), QStringLiteral("locomotive"), QStringLiteral("V 60 shunter"), shunter);
   const QString wagon1 = vehicle(QStringLiteral("vehicle.rail.freight_wagon"), QStringLiteral("wagon"), QStringLiteral("Box car"), 0);
   const QString wagon2 = vehicle(QStringLiteral("vehicle.rail.freight_wagon"), QStringLiteral("wagon"), QStringLiteral("Tank car"), 0);
+  const QString second = vehicle(QStringLiteral("vehicle.rail.locomotive"), QStringLiteral("locomotive"), QStringLiteral("BR 294 diesel"), heavy);
 
   addTrain(QStringLiteral("Regional express"), {loco, coach});
-  addTrain(QStringLiteral("Freight"), {engine, wagon1, wagon2});
+  // double-headed: two grids of functions in its throttle
+  addTrain(QStringLiteral("Freight"), {engine, second, wagon1, wagon2});
 }
 
-uint32_t DemoWorld::addDecoder(const QString& name, qint64 address, const QList<QPair<QString, int>>& functions)
+uint32_t DemoWorld::addDecoder(const QString& name, qint64 address, const QList<DecoderFunction>& functions)
 {
   List& decoders = list(QStringLiteral("decoders"));
   const QString id = newId(decoders.entryPrefix);
@@ -83,15 +93,13 @@ uint32_t DemoWorld::addDecoder(const QString& name, qint64 address, const QList<
   for(int number = 0; number < functions.size(); ++number)
   {
     const QString functionId = QStringLiteral("%1.f%2").arg(id).arg(number);
-    // lights and sounds toggle, the others sound while held
-    const int type = functions[number].second == generic ? 1 : 0;
     m_world.add(ObjectDescription(newHandle(), QStringLiteral("decoder_function"),
       {
         readOnly(QStringLiteral("id"), ValueType::String, functionId),
         ranged(QStringLiteral("number"), number, 0, 68),
-        Item::property(QStringLiteral("name"), ValueType::String, functions[number].first),
-        Item::enumProperty(QStringLiteral("type"), QStringLiteral("decoder_function_type"), type),
-        Item::enumProperty(QStringLiteral("function"), QStringLiteral("decoder_function_function"), functions[number].second),
+        Item::property(QStringLiteral("name"), ValueType::String, functions[number].name),
+        Item::enumProperty(QStringLiteral("type"), QStringLiteral("decoder_function_type"), functions[number].type),
+        Item::enumProperty(QStringLiteral("function"), QStringLiteral("decoder_function_function"), functions[number].function),
         Item::property(QStringLiteral("value"), ValueType::Boolean, false),
       }));
     ids.append(functionId);

@@ -87,6 +87,13 @@ private:
     QList<QPair<QString, QString>> columns;
   };
 
+  struct DecoderFunction
+  {
+    QString name;
+    int function = 0; // DecoderFunctionFunction
+    int type = 0;     // DecoderFunctionType
+  };
+
   struct Throttle
   {
     uint32_t handle = 0;
@@ -151,7 +158,7 @@ private:
   // trains and throttles (demotrains.cpp)
   void addTrains();
   uint32_t addTrain(const QString& name, const QStringList& vehicles);
-  uint32_t addDecoder(const QString& name, qint64 address, const QList<QPair<QString, int>>& functions);
+  uint32_t addDecoder(const QString& name, qint64 address, const QList<DecoderFunction>& functions);
   //! Stops the trains whose emergency stop was switched on.
   void checkEmergencyStops();
   uint32_t createThrottle();
