@@ -5,6 +5,7 @@
 #include <QWebSocket>
 #include <memory>
 
+#include "democlient.hpp"
 #include "demoserver.hpp"
 #include "demoworld.hpp"
 #include "itemevents.hpp"
@@ -25,47 +26,8 @@
 
 namespace
 {
-constexpr int timeout = 10000;
-
-// A real client session with the demo server.
-struct Client
-{
-  std::shared_ptr<Connection> connection = std::make_shared<Connection>();
-
-  explicit Client(const QUrl& url) { connection->connectToHost(url, QStringLiteral("demo"), QString()); }
-
-  ~Client()
-  {
-    // root object and world hold the connection until the session ends
-    if(connection->state() != Connection::State::Disconnected)
-    {
-      connection->disconnectFromHost();
-      (void)QTest::qWaitFor([this]() { return connection->state() == Connection::State::Disconnected; }, timeout);
-    }
-  }
-
-  bool waitConnected() const
-  {
-    return QTest::qWaitFor([this]() { return connection->state() == Connection::State::Connected; }, timeout) && connection->world();
-  }
-
-  const ObjectPtr& world() const { return connection->world(); }
-  qint64 state() const { return world()->getProperty(QStringLiteral("state"))->toInt64(); }
-
-  ObjectPtr getObject(const QString& id) const
-  {
-    ObjectPtr result;
-    bool done = false;
-    connection->getObject(id,
-      [&](const ObjectPtr& object, std::optional<const Error>)
-      {
-        result = object;
-        done = true;
-      });
-    (void)QTest::qWaitFor([&]() { return done; }, timeout);
-    return result;
-  }
-};
+constexpr int timeout = DemoClient::timeout;
+using Client = DemoClient;
 
 DemoServerOptions testOptions()
 {

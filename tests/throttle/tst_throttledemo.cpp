@@ -3,6 +3,7 @@
 #include <QTest>
 #include <filesystem>
 
+#include "democlient.hpp"
 #include "demoserver.hpp"
 #include "demoworld.hpp"
 #include "foundation/locale.hpp"
@@ -16,43 +17,9 @@
 
 namespace
 {
-constexpr int timeout = 10000;
+constexpr int timeout = DemoClient::timeout;
 
-// A client session with the demo server.
-struct Client
-{
-  std::shared_ptr<Connection> connection = std::make_shared<Connection>();
-
-  explicit Client(const QUrl& url) { connection->connectToHost(url, QStringLiteral("demo"), QString()); }
-
-  ~Client()
-  {
-    if(connection->state() != Connection::State::Disconnected)
-    {
-      connection->disconnectFromHost();
-      (void)QTest::qWaitFor([this]() { return connection->state() == Connection::State::Disconnected; }, timeout);
-    }
-  }
-
-  bool waitConnected() const
-  {
-    return QTest::qWaitFor([this]() { return connection->state() == Connection::State::Connected; }, timeout) && connection->world();
-  }
-
-  ObjectPtr getObject(const QString& id) const
-  {
-    ObjectPtr result;
-    bool done = false;
-    connection->getObject(id,
-      [&](const ObjectPtr& object, std::optional<const Error>)
-      {
-        result = object;
-        done = true;
-      });
-    (void)QTest::qWaitFor([&]() { return done; }, timeout);
-    return result;
-  }
-};
+using Client = DemoClient;
 
 QString statusOf(const ThrottleWidget& widget)
 {
