@@ -315,7 +315,8 @@ private Q_SLOTS:
     QTest::newRow("items editor, item fetches held") << Row{Open::ByObject, "block_map", SubWindowType::Object, objects, Use::Nothing};
     QTest::newRow("route, entries held") << Row{Open::ById, "route_1", SubWindowType::Object, lists, Use::Nothing};
     QTest::newRow("board window") << Row{Open::ById, "board_1", SubWindowType::Board, {}, Use::Nothing};
-    QTest::newRow("throttle window, speed stepped") << Row{Open::ById, "train_1", SubWindowType::Throttle, {}, Use::StepSpinBox};
+    // this server never answers the window's request for its throttle object
+    QTest::newRow("throttle window, its throttle awaited") << Row{Open::ById, "train_1", SubWindowType::Throttle, {}, Use::Nothing};
     QTest::newRow("clock window") << Row{Open::ClockWindow, "", SubWindowType::Object, {}, Use::Nothing};
     QTest::newRow("world list, list held") << Row{Open::WorldList, "", SubWindowType::Object, objects, Use::Nothing};
     QTest::newRow("server log") << Row{Open::ServerLog, "", SubWindowType::Object, {}, Use::Nothing};
