@@ -856,6 +856,10 @@ void MainWindow::showNewBoardWizard(const ObjectPtr& board)
 
 void MainWindow::worldClockReply(const ObjectPtr& clock)
 {
+  // asked for at every world switch, also to none: without a world there is
+  // no clock to show
+  if(!m_world)
+    return;
   auto* freeze = clock->getProperty(QStringLiteral("freeze"));
   if(!freeze)
     return;

@@ -17,6 +17,7 @@
 #include "protocol/error.hpp"
 #include "protocol/message.hpp"
 #include "shell/mainwindow.hpp"
+#include "shell/plainmessagebox.hpp"
 
 namespace
 {
@@ -57,7 +58,8 @@ QString askSave(QWidget* parent, const QString& caption, const QString& path, co
 
 void critical(QWidget* parent, const char* titleKey, const QString& text)
 {
-  QMessageBox::critical(parent, tr(titleKey), text, QMessageBox::Ok);
+  // the text may carry the server's error arguments
+  execPlainMessageBox(QMessageBox::Critical, tr(titleKey), text, QMessageBox::Ok, parent);
 }
 
 //! The same box from the event loop: a reply callback runs inside the
@@ -196,6 +198,12 @@ void WorldFiles::exportWorld(MainWindow& mainWindow)
     return;
   QSettings().setValue(exportPathKey, QFileInfo(fileName).absolutePath());
   fileName = withSuffix(fileName);
+  // the session may have ended while the user chose the file
+  if(mainWindow.connection() != connection || connection->state() != Connection::State::Connected)
+  {
+    critical(&mainWindow, "qtapp:export_world_failed", tr("qtapp.error:connection_lost"));
+    return;
+  }
 
   auto request = Message::newRequest(Message::Command::ExportWorld);
   QPointer<MainWindow> window(&mainWindow);

@@ -21,6 +21,7 @@
 #include "protocol/callmethod.hpp"
 #include "protocol/connection.hpp"
 #include "protocol/error.hpp"
+#include "shell/plainmessagebox.hpp"
 #include "shell/worldlistitemdelegate.hpp"
 
 namespace
@@ -144,6 +145,10 @@ void WorldListDialog::tableReply(const std::shared_ptr<TableModel>& tableModel, 
 
 void WorldListDialog::showError(const Error& error)
 {
+  // nothing is loading any more: the banner says why
+  m_requestId = -1;
+  delete m_spinner;
+  m_spinner = nullptr;
   m_layout->insertWidget(0, AlertWidget::error(error.toString(), this));
 }
 
@@ -157,16 +162,9 @@ void WorldListDialog::choose(const QString& uuid)
 
 bool WorldListDialog::confirm(QMessageBox::Icon icon, const QString& title, const QString& text)
 {
-  // The static helpers keep their box on the stack, which would be deleted
-  // twice were this dialog deleted while it asks (a lost connection rejects
-  // it). This box goes with the dialog.
-  QPointer<QMessageBox> box = new QMessageBox(icon, title, text, QMessageBox::Yes | QMessageBox::No, this);
-  box->exec();
-  if(!box)
-    return false;
-  const bool yes = box->standardButton(box->clickedButton()) == QMessageBox::Yes;
-  delete box;
-  return yes;
+  // The box goes with this dialog, which a lost connection may delete while
+  // it asks; the world's name in the text stays plain text.
+  return execPlainMessageBox(icon, title, text, QMessageBox::Yes | QMessageBox::No, this) == QMessageBox::Yes;
 }
 
 void WorldListDialog::openClicked()

@@ -18,6 +18,7 @@ public:
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons buttons;
     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+    Qt::TextFormat textFormat = Qt::AutoText;
   };
 
   explicit MessageBoxCatcher(QMessageBox::StandardButton answer = QMessageBox::Ok)
@@ -31,7 +32,7 @@ public:
         if(!box || box->property("morvAnswered").toBool())
           return;
         box->setProperty("morvAnswered", true);
-        Box seen{box->windowTitle(), box->text(), box->icon(), box->standardButtons(), QMessageBox::NoButton};
+        Box seen{box->windowTitle(), box->text(), box->icon(), box->standardButtons(), QMessageBox::NoButton, box->textFormat()};
         if(box->defaultButton())
           seen.defaultButton = box->standardButton(box->defaultButton());
         boxes.append(seen);

@@ -508,6 +508,14 @@ private Q_SLOTS:
     QVERIFY(session.server.pushChange(rootHandle, QStringLiteral("world"), QString()));
     QTRY_VERIFY(!session.window.world());
     QCOMPARE(session.clock()->text(), QStringLiteral("--:--"));
+    // the clock is still asked for and still answered, but without a world it
+    // is dropped: the label neither shows nor follows it
+    QVERIFY(session.sync());
+    QVERIFY(!session.window.clock());
+    QVERIFY(session.server.pushChange(clockHandle, QStringLiteral("minute"), qint64(1)));
+    QVERIFY(session.sync());
+    QCOMPARE(session.clock()->text(), QStringLiteral("--:--"));
+    QVERIFY(session.server.pushChange(clockHandle, QStringLiteral("minute"), qint64(0)));
     QVERIFY(session.server.pushChange(rootHandle, QStringLiteral("world"), QStringLiteral("world")));
     QTRY_COMPARE(session.clock()->text(), QStringLiteral("14:00"));
 

@@ -507,6 +507,21 @@ private Q_SLOTS:
     QCOMPARE(catcher.boxes[0].icon, QMessageBox::Critical);
     QCOMPARE(catcher.boxes[0].title, QStringLiteral("Import world failed"));
     QCOMPARE(catcher.boxes[0].text, Error(3000020, {QStringLiteral("broken.vyr")}).toString());
+    QCOMPARE(catcher.boxes[0].textFormat, Qt::PlainText);
+  }
+
+  //! Texts in the error boxes show as the characters they are: the boxes
+  //! carry the server's error arguments and file names alike.
+  void errorBoxTextIsPlain()
+  {
+    Session session;
+    QVERIFY(session.connect());
+    session.chosen = path(QStringLiteral("<a href=\"x\">missing</a>.vyr"));
+    MessageBoxCatcher catcher;
+    session.action("import_world")->trigger();
+    QTRY_COMPARE(catcher.boxes.size(), 1);
+    QCOMPARE(catcher.boxes[0].text, QStringLiteral("Can't read from file %1.").arg(session.chosen));
+    QCOMPARE(catcher.boxes[0].textFormat, Qt::PlainText);
   }
 
   // exporting
@@ -625,6 +640,33 @@ private Q_SLOTS:
     QCOMPARE(catcher.boxes[0].title, QStringLiteral("Export world failed"));
     QCOMPARE(catcher.boxes[0].text, QStringLiteral("Can't write to file %1.").arg(session.chosen));
     QCOMPARE(readFile(path(QStringLiteral("plainfile"))), QByteArray("x"));
+  }
+
+  //! The session ends while the save dialog is open: the export fails
+  //! with a clear message, nothing is sent and no file is written.
+  void exportConnectionLostWhileChoosing()
+  {
+    Session session;
+    QVERIFY(session.connect());
+    session.exportPayload = "world";
+    const QString chosen = path(QStringLiteral("late.vyr"));
+    bool lost = false;
+    WorldFiles::setSaveFileDialog(
+      [&](QWidget*, const QString&, const QString&, const QString&)
+      {
+        session.server.closeClient();
+        lost = QTest::qWaitFor([&]() { return !session.window.connection(); }, 10000);
+        return chosen;
+      });
+    MessageBoxCatcher catcher;
+    session.action("export_world")->trigger();
+    QVERIFY(lost);
+    QTRY_COMPARE(catcher.boxes.size(), 1);
+    QCOMPARE(catcher.boxes[0].icon, QMessageBox::Critical);
+    QCOMPARE(catcher.boxes[0].title, QStringLiteral("Export world failed"));
+    QCOMPARE(catcher.boxes[0].text, QStringLiteral("The connection to the server was lost."));
+    QCOMPARE(session.server.count(Message::Command::ExportWorld), 0);
+    QVERIFY(!QFile::exists(chosen));
   }
 
   void exportWithoutWorldAsksNothing()

@@ -425,6 +425,37 @@ private Q_SLOTS:
     QVERIFY(f.requests.calls(QStringLiteral("delete")).isEmpty());
   }
 
+  void questionsShowTheNameAsText_data()
+  {
+    QTest::addColumn<int>("action");
+    QTest::addColumn<QString>("text");
+    const QString name = QStringLiteral("<a href=\"x\">W</a>");
+    QTest::newRow("delete") << int(WorldListItemDelegate::Action::Delete)
+                            << QStringLiteral("Are you sure you want to delete world \"%1\"? This can't be undone.").arg(name);
+    QTest::newRow("duplicate") << int(WorldListItemDelegate::Action::Duplicate) << QStringLiteral("Do you want to duplicate world \"%1\"?").arg(name);
+  }
+
+  //! A world's name is the server's text: the question shows its characters,
+  //! and nothing in it is a link.
+  void questionsShowTheNameAsText()
+  {
+    QFETCH(int, action);
+    QFETCH(QString, text);
+    Fixture f;
+    f.table().rows[1][0] = QStringLiteral("<a href=\"x\">W</a>");
+    QVERIFY(f.session.start());
+    WorldListDialog dialog(f.session.connection, nullptr);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(loaded(dialog));
+
+    MessageBoxCatcher catcher(QMessageBox::No);
+    QTest::mouseClick(listOf(dialog)->viewport(), Qt::LeftButton, {}, actionPoint(dialog, 1, static_cast<WorldListItemDelegate::Action>(action)));
+    QVERIFY(answered(catcher, 1));
+    QCOMPARE(catcher.boxes[0].text, text);
+    QCOMPARE(catcher.boxes[0].textFormat, Qt::PlainText);
+  }
+
   void questionKeepsTheWorldItWasAskedAbout()
   {
     // a table update while the question is open must not retarget the call
@@ -541,9 +572,8 @@ private Q_SLOTS:
     QVERIFY(banner);
     QCOMPARE(banner->text(), text);
     QCOMPARE(layout->itemAt(1)->widget(), dialog.findChild<QLineEdit*>());
-    // still loading as far as the user can tell; only Cancel helps
-    auto* spinner = dialog.findChild<WaitingSpinnerWidget*>();
-    QVERIFY(spinner && spinner->isSpinning());
+    // nothing is loading any more: the spinner is gone, only Cancel helps
+    QVERIFY(!dialog.findChild<WaitingSpinnerWidget*>());
     QVERIFY(!listOf(dialog)->model());
     QVERIFY(!openButton(dialog)->isEnabled());
     QCOMPARE(f.session.connection->pendingRequestCount(), 0);
