@@ -50,6 +50,8 @@ namespace
 const QString settingGeometry = QStringLiteral("mainwindow/geometry");
 const QString settingWindowState = QStringLiteral("mainwindow/windowstate");
 const QString settingViewToolbar = QStringLiteral("mainwindow/view_toolbar");
+//! How long closing waits for the server to answer the end of the session.
+constexpr int closeTimeout = 3000; // ms
 
 constexpr bool has(int64_t value, WorldState bit)
 {
@@ -633,6 +635,8 @@ void MainWindow::connectionStateChanged()
       m_worldListDialog->reject();
     deleteServerLog();
     worldChanged();
+    if(m_closing)
+      QTimer::singleShot(0, this, [this]() { close(); });
   }
 
   updateActions();
@@ -889,8 +893,21 @@ void MainWindow::closeEvent(QCloseEvent* event)
   settings.setValue(settingWindowState, static_cast<int>(windowState()));
   settings.setValue(settingViewToolbar, m_toolbar->isVisibleTo(this));
 
+  // Quitting ends the session first: the close frame goes out, and once the
+  // server has answered it the session lets go of its mirrors. The window
+  // closes when the connection is gone, or after a while without an answer.
+  if(m_connection && !m_closing)
+  {
+    m_closing = true;
+    event->ignore();
+    QTimer::singleShot(closeTimeout, this, [this]() { close(); });
+    m_connection->disconnectFromHost();
+    return;
+  }
+
   QMainWindow::closeEvent(event);
 }
+
 
 void MainWindow::changeEvent(QEvent* event)
 {

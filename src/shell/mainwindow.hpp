@@ -163,6 +163,8 @@ private:
   BlockHighlight* const m_blockHighlight;
   ObjectPtr m_world;
   bool m_newWorldRequested = false;
+  //! Set by the first close: the session is being ended before the window goes.
+  bool m_closing = false;
   int m_newWorldRequestId = -1;
   int m_clockRequestId = -1;
   ObjectPtr m_clock;

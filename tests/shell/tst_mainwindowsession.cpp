@@ -438,6 +438,27 @@ private Q_SLOTS:
     checkEnabling(session.window, false, false);
   }
 
+  //! Quitting while connected ends the session with a close frame and frees
+  //! it with its mirrors before the window goes; the workspace is kept.
+  void quitEndsTheSession()
+  {
+    Session session;
+    QVERIFY(session.connect());
+    session.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&session.window));
+    session.window.showObject(QStringLiteral("world"));
+    QTRY_VERIFY(session.window.subWindows().value(QStringLiteral("object/world")));
+    std::weak_ptr<Connection> weak = session.window.connection();
+
+    action(session.window, "quit")->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(session.server.lastCloseCode(), 1000, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!session.window.isVisible(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(weak.expired(), 10000);
+    QSettings settings;
+    settings.beginGroup(QStringLiteral("0b6e6f4e-2b0c-4b43-9e55-2d8c8c0f6b1a"));
+    QCOMPARE(settings.value(QStringLiteral("sub_windows")).toStringList(), QStringList{QStringLiteral("object/world")});
+  }
+
   void serverLogToggle()
   {
     Session session;
