@@ -73,8 +73,8 @@ void AbstractEditWidget::setObjectWindowTitle()
   {
     if(AbstractProperty* property = m_object->getProperty(name))
     {
-      connect(property, &AbstractProperty::valueChangedString, this, &QWidget::setWindowTitle);
-      setWindowTitle(property->toString());
+      connect(property, &AbstractProperty::valueChangedString, this, [this](const QString& text) { setWindowTitle(Editor::titleText(text)); });
+      setWindowTitle(Editor::titleText(property->toString()));
       return;
     }
   }

@@ -79,6 +79,17 @@ QString unitSuffix(const QString& unit)
   return unit.isEmpty() ? QString() : QLatin1Char(' ') + unit;
 }
 
+QString titleText(const QString& text)
+{
+  if(text.size() <= titleLength)
+    return text;
+  qsizetype length = titleLength;
+  // a character written as a surrogate pair stays whole or goes
+  if(text.at(length - 1).isHighSurrogate())
+    --length;
+  return text.left(length) + QChar(0x2026);
+}
+
 void deleteChildren(QWidget& widget)
 {
   delete widget.layout();

@@ -57,6 +57,13 @@ std::optional<QString> aliasText(const QVariantList& keys, const QVariantList& t
 //! " unit", or empty for an empty unit.
 QString unitSuffix(const QString& unit);
 
+//! Most characters of server text a window title takes.
+constexpr qsizetype titleLength = 256;
+
+//! Server text for a window title: at most titleLength characters, then an
+//! ellipsis. A title goes to the window system, which may not take any size.
+QString titleText(const QString& text);
+
 //! Deletes the widget's layout and every child object now. An editor calls
 //! it before it lets go of the objects its children are bound to: a released
 //! mirror may be deleted at once (a session that ended confirms nothing).

@@ -30,8 +30,8 @@ RouteWidget::RouteWidget(std::shared_ptr<Object> route, QWidget* parent)
 
   if(auto* name = m_route->getProperty(QStringLiteral("name")))
   {
-    setWindowTitle(name->toString());
-    connect(name, &AbstractProperty::valueChangedString, this, &QWidget::setWindowTitle);
+    setWindowTitle(Editor::titleText(name->toString()));
+    connect(name, &AbstractProperty::valueChangedString, this, [this](const QString& text) { setWindowTitle(Editor::titleText(text)); });
   }
 
   m_tabWidget->addTab(new RouteEntriesWidget(m_route, m_tabWidget), QStringLiteral("Route"));

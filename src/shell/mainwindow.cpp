@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "board/blockhighlight.hpp"
+#include "editors/editorsupport.hpp"
 #include "foundation/locale.hpp"
 #include "foundation/settingsdialog.hpp"
 #include "foundation/theme.hpp"
@@ -470,7 +471,7 @@ void MainWindow::updateWindowTitle()
 {
   QString title = m_baseTitle;
   if(m_world)
-    title = m_world->getPropertyValueString(QStringLiteral("name"), QString()) + QStringLiteral(" - ") + m_baseTitle;
+    title = Editor::titleText(m_world->getPropertyValueString(QStringLiteral("name"), QString())) + QStringLiteral(" - ") + m_baseTitle;
   setWindowTitle(title);
 }
 

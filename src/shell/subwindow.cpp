@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "editors/alertwidget.hpp"
+#include "editors/editorsupport.hpp"
 #include "editors/waitingspinnerwidget.hpp"
 #include "mirror/object.hpp"
 #include "protocol/connection.hpp"
@@ -97,9 +98,10 @@ void SubWindow::setObject(const ObjectPtr& object)
   if(content)
   {
     connect(content, &QWidget::windowIconChanged, this, &QWidget::setWindowIcon);
-    connect(content, &QWidget::windowTitleChanged, this, &QWidget::setWindowTitle);
+    // the content's title is often the object's name
+    connect(content, &QWidget::windowTitleChanged, this, [this](const QString& title) { setWindowTitle(Editor::titleText(title)); });
     if(!content->windowTitle().isEmpty())
-      setWindowTitle(content->windowTitle());
+      setWindowTitle(Editor::titleText(content->windowTitle()));
     if(!content->windowIcon().isNull())
       setWindowIcon(content->windowIcon());
   }

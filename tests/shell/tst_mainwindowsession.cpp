@@ -18,6 +18,7 @@
 #include "shell/mdiarea.hpp"
 #include "shell/serverlogwidget.hpp"
 #include "shell/startup.hpp"
+#include "shell/subwindow.hpp"
 #include "testserver.hpp"
 #include "testworld.hpp"
 
@@ -393,6 +394,38 @@ private Q_SLOTS:
     QVERIFY(session.connect());
     QVERIFY(session.server.pushChange(worldHandle, QStringLiteral("name"), QStringLiteral("Harbour")));
     QTRY_COMPARE(session.window.windowTitle(), QStringLiteral("Harbour - ") + session.window.baseTitle());
+  }
+
+  void titlesCutServerText_data()
+  {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("title");
+    const QString ellipsis(QChar(0x2026));
+    const QString full(256, QLatin1Char('n'));
+    QTest::newRow("256 characters whole") << full << full;
+    QTest::newRow("257 characters cut") << full + QStringLiteral("m") << full + ellipsis;
+    QTest::newRow("1 MiB cut") << QString(1 << 20, QLatin1Char('n')) << full + ellipsis;
+    // a character of two code units that straddles the cut goes whole
+    const QString pair = QString(255, QLatin1Char('n')) + QString::fromUcs4(U"\U0001F682") + QStringLiteral("n");
+    QTest::newRow("surrogate pair at the cut") << pair << QString(255, QLatin1Char('n')) + ellipsis;
+  }
+
+  //! The main window's and a sub-window's titles take a long world name cut
+  //! short: a title goes to the window system.
+  void titlesCutServerText()
+  {
+    QFETCH(QString, name);
+    QFETCH(QString, title);
+    Session session;
+    QVERIFY(session.connect());
+    session.window.showObject(QStringLiteral("world"));
+    QTRY_VERIFY(session.window.subWindows().value(QStringLiteral("object/world")));
+    SubWindow* window = session.window.subWindows().value(QStringLiteral("object/world"));
+    QTRY_COMPARE(window->windowTitle(), QStringLiteral("Yard"));
+
+    QVERIFY(session.server.pushChange(worldHandle, QStringLiteral("name"), name));
+    QTRY_COMPARE_WITH_TIMEOUT(session.window.windowTitle(), title + QStringLiteral(" - ") + session.window.baseTitle(), 10000);
+    QTRY_COMPARE(window->windowTitle(), title);
   }
 
   void serverClosesSocket()
