@@ -571,7 +571,8 @@ uint32_t DemoWorld::createEntry(List& list, const QString& classId)
 {
   const QString id = newId(list.entryPrefix);
   const QString name = id.at(0).toUpper() + id.mid(1).replace(QLatin1Char('_'), QLatin1Char(' '));
-  const uint32_t handle = addEntry(list, classId, id, {named(name)});
+  // a script carries what its editor needs: state, start, stop and its code
+  const uint32_t handle = classId == QLatin1String("lua.script") ? addScript(list, id, name, QString()) : addEntry(list, classId, id, {named(name)});
   log(LogCode::created, id);
   return handle;
 }
@@ -752,15 +753,19 @@ void DemoWorld::sendLog(int client, int32_t dropCount, const QList<MirrorServer:
 
 void DemoWorld::addLuaScripts()
 {
-  List& scripts = list(QStringLiteral("lua_scripts"));
   const QString code = QStringLiteral(
     "-- The demo server keeps this script as text; it runs no Lua.\n"
     "local greeting = \"Good morning\"\n"
     "print(greeting)\n");
-  const QString scriptId = newId(scripts.entryPrefix);
+  List& scripts = list(QStringLiteral("lua_scripts"));
+  addScript(scripts, newId(scripts.entryPrefix), QStringLiteral("Good morning"), code);
+}
+
+uint32_t DemoWorld::addScript(List& scripts, const QString& scriptId, const QString& name, const QString& code)
+{
   const uint32_t handle = addEntry(scripts, QStringLiteral("lua.script"), scriptId,
     {
-      named(QStringLiteral("Good morning")),
+      named(name),
       Item::property(QStringLiteral("disabled"), ValueType::Boolean, false),
       Item::enumProperty(QStringLiteral("state"), QStringLiteral("lua_script_state"), 0, PropertyFlags::AccessRead),
       Item::property(QStringLiteral("code"), ValueType::String, code),
@@ -784,4 +789,5 @@ void DemoWorld::addLuaScripts()
         log(start ? LogCode::scriptStarted : LogCode::scriptStopped, scriptId);
         return Result::success();
       });
+  return handle;
 }

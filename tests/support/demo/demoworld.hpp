@@ -136,6 +136,8 @@ private:
   void stateChanged(int64_t before);
   void sendLog(int client, int32_t dropCount, const QList<MirrorServer::LogEntry>& entries);
   void addLuaScripts();
+  //! A script with its state, start and stop, as the script editor needs them.
+  uint32_t addScript(List& scripts, const QString& id, const QString& name, const QString& code);
 
   // tools of the list windows and the server settings (demolists.cpp)
   void addListTools();

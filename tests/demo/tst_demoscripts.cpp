@@ -1,0 +1,114 @@
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QSettings>
+#include <QTest>
+#include <QToolBar>
+
+#include "../shell/connectwindow.hpp"
+#include "demoserver.hpp"
+#include "editors/luascripteditwidget.hpp"
+#include "editors/methodpushbutton.hpp"
+#include "editors/propertyluacodeedit.hpp"
+#include "mirror/object.hpp"
+#include "shell/mainwindow.hpp"
+#include "shell/startup.hpp"
+#include "shell/subwindow.hpp"
+
+namespace
+{
+constexpr int timeout = 10000;
+
+DemoServerOptions testOptions()
+{
+  DemoServerOptions options;
+  options.port = 0;
+  options.clockInterval = 0;
+  return options;
+}
+
+//! The method buttons of a window; they have no meta object of their own.
+QList<MethodPushButton*> methodButtons(const QWidget& window)
+{
+  QList<MethodPushButton*> buttons;
+  for(QPushButton* button : window.findChildren<QPushButton*>())
+    if(auto* method = dynamic_cast<MethodPushButton*>(button))
+      buttons.append(method);
+  return buttons;
+}
+
+//! The script editor a sub-window shows, or null.
+LuaScriptEditWidget* scriptEditor(const SubWindow* window)
+{
+  return window ? dynamic_cast<LuaScriptEditWidget*>(window->widget()) : nullptr;
+}
+}
+
+// A Lua script made in the demo's script list opens in a working editor.
+class DemoScriptsTest : public QObject
+{
+  Q_OBJECT
+
+private Q_SLOTS:
+  void initTestCase()
+  {
+    Startup::setApplicationIdentity();
+    ConnectDialog::setBroadcastAddressProvider([]() { return QList<QHostAddress>{}; });
+  }
+
+  void init()
+  {
+    QSettings().clear();
+  }
+
+  //! "create" in the list opens the new script with its form, toolbar and
+  //! code, and so does the workspace after a reconnect.
+  void createdScriptOpensItsEditor()
+  {
+    DemoServer demo(testOptions());
+    QVERIFY(demo.start(nullptr));
+    MainWindow window;
+    // a failed check still ends the session
+    const auto end = qScopeGuard([&window]()
+      {
+        if(window.connection())
+          window.connection()->disconnectFromHost();
+        (void)QTest::qWaitFor([&window]() { return !window.connection(); }, timeout);
+      });
+    QVERIFY(connectWindow(window, demo.server()));
+    QTRY_VERIFY_WITH_TIMEOUT(window.world(), timeout);
+
+    window.showLuaScriptsList();
+    SubWindow* list = window.subWindows().value(QStringLiteral("object/world.lua_scripts"));
+    QVERIFY(list);
+    QList<MethodPushButton*> buttons;
+    QTRY_VERIFY_WITH_TIMEOUT(!(buttons = methodButtons(*list)).isEmpty(), timeout);
+    const QStringList before = window.subWindows().keys();
+    // "delete" takes an argument, which a button cannot give: only "create" calls
+    for(MethodPushButton* button : buttons)
+      button->click();
+    QTRY_COMPARE_WITH_TIMEOUT(window.subWindows().size(), before.size() + 1, timeout);
+    QString key;
+    for(const QString& k : window.subWindows().keys())
+      if(!before.contains(k))
+        key = k;
+
+    const auto built = [&window, &key]()
+    {
+      const LuaScriptEditWidget* editor = scriptEditor(window.subWindows().value(key));
+      return editor && editor->findChild<QToolBar*>() && editor->findChild<PropertyLuaCodeEdit*>();
+    };
+    QVERIFY(built());
+
+    // the workspace opens it again, fetched by id, after a reconnect
+    window.connection()->disconnectFromHost();
+    QTRY_VERIFY_WITH_TIMEOUT(!window.connection(), timeout);
+    QVERIFY(connectWindow(window, demo.server()));
+    QTRY_VERIFY_WITH_TIMEOUT(window.subWindows().contains(key), timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(built(), timeout);
+    window.connection()->disconnectFromHost();
+    QTRY_VERIFY_WITH_TIMEOUT(!window.connection(), timeout);
+  }
+};
+
+QTEST_MAIN(DemoScriptsTest)
+#include "tst_demoscripts.moc"
