@@ -1,4 +1,4 @@
-#include <QPushButton>
+#include <QAction>
 #include <QScopeGuard>
 #include <QSettings>
 #include <QTest>
@@ -7,8 +7,8 @@
 #include "../shell/connectwindow.hpp"
 #include "demoserver.hpp"
 #include "editors/luascripteditwidget.hpp"
-#include "editors/methodpushbutton.hpp"
 #include "editors/propertyluacodeedit.hpp"
+#include "lists/objectlistwidget.hpp"
 #include "mirror/object.hpp"
 #include "shell/mainwindow.hpp"
 #include "shell/startup.hpp"
@@ -24,16 +24,6 @@ DemoServerOptions testOptions()
   options.port = 0;
   options.clockInterval = 0;
   return options;
-}
-
-//! The method buttons of a window; they have no meta object of their own.
-QList<MethodPushButton*> methodButtons(const QWidget& window)
-{
-  QList<MethodPushButton*> buttons;
-  for(QPushButton* button : window.findChildren<QPushButton*>())
-    if(auto* method = dynamic_cast<MethodPushButton*>(button))
-      buttons.append(method);
-  return buttons;
 }
 
 //! The script editor a sub-window shows, or null.
@@ -80,12 +70,10 @@ private Q_SLOTS:
     window.showLuaScriptsList();
     SubWindow* list = window.subWindows().value(QStringLiteral("object/world.lua_scripts"));
     QVERIFY(list);
-    QList<MethodPushButton*> buttons;
-    QTRY_VERIFY_WITH_TIMEOUT(!(buttons = methodButtons(*list)).isEmpty(), timeout);
+    ObjectListWidget* scripts = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((scripts = list->findChild<ObjectListWidget*>()) && scripts->actionCreate(), timeout);
     const QStringList before = window.subWindows().keys();
-    // "delete" takes an argument, which a button cannot give: only "create" calls
-    for(MethodPushButton* button : buttons)
-      button->click();
+    scripts->actionCreate()->trigger();
     QTRY_COMPARE_WITH_TIMEOUT(window.subWindows().size(), before.size() + 1, timeout);
     QString key;
     for(const QString& k : window.subWindows().keys())
