@@ -17,8 +17,11 @@
 #include "editors/propertyspinbox.hpp"
 #include "editors/propertyvaluelabel.hpp"
 #include "editors/routewidget.hpp"
+#include "lists/inputmonitorwidget.hpp"
+#include "lists/interfacelistwidget.hpp"
 #include "lists/listwidget.hpp"
 #include "lists/objectlistwidget.hpp"
+#include "lists/outputkeyboardwidget.hpp"
 #include "mirror/inputmonitor.hpp"
 #include "mirror/object.hpp"
 #include "mirror/objectproperty.hpp"
@@ -185,9 +188,10 @@ QWidget* createWidgetIfCustom(const std::shared_ptr<Object>& object, QWidget* pa
       return new IOMapWidget(object, parent);
     case WidgetKind::ItemsEditWidget:
       return new ItemsEditWidget(object, parent);
+    case WidgetKind::InterfaceListWidget:
+      return new InterfaceListWidget(object, parent);
     case WidgetKind::ObjectListWidget:
     // lists whose own windows are not part of the program yet
-    case WidgetKind::InterfaceListWidget:
     case WidgetKind::BoardListWidget:
     case WidgetKind::TrainListWidget:
     case WidgetKind::ZoneBlockListWidget:
@@ -208,8 +212,11 @@ QWidget* createWidget(const std::shared_ptr<Object>& object, QWidget* parent)
   {
     case WidgetKind::RouteWidget:
       return new RouteWidget(object, parent);
-    // InputMonitorWidget, OutputKeyboardWidget and TileWidget are built here
-    // once they exist.
+    case WidgetKind::InputMonitorWidget:
+      return new InputMonitorWidget(std::static_pointer_cast<InputMonitor>(object), parent);
+    case WidgetKind::OutputKeyboardWidget:
+      return new OutputKeyboardWidget(std::static_pointer_cast<OutputKeyboard>(object), parent);
+    // TileWidget is built here once it exists.
     default:
       return new ObjectEditWidget(object, parent);
   }

@@ -38,6 +38,8 @@ public:
 
   //! Greys the caption only; clicks keep arriving. Hides QWidget::setEnabled.
   void setEnabled(bool value);
+  //! The lamp's own flag set by setEnabled.
+  bool enabled() const { return m_enabled; }
   State state() const { return m_state; }
   void setState(State value);
   const QString& text() const { return m_text; }

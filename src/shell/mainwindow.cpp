@@ -299,7 +299,7 @@ void MainWindow::buildMenus()
     return action;
   };
   submenu = newMenu(m_menuObjects, "menu_hardware", trKey("qtapp.mainmenu:hardware"), "hardware");
-  markUnavailable(addObjectAction(submenu, "interfaces", trDialog("world:interfaces"), nullptr, QStringLiteral("world.interfaces")));
+  addObjectAction(submenu, "interfaces", trDialog("world:interfaces"), nullptr, QStringLiteral("world.interfaces"));
   addObjectAction(submenu, "decoders", trDialog("world:decoders"), nullptr, QStringLiteral("world.decoders"));
   addObjectAction(submenu, "inputs", trDialog("world:inputs"), nullptr, QStringLiteral("world.inputs"));
   addObjectAction(submenu, "outputs", trDialog("world:outputs"), nullptr, QStringLiteral("world.outputs"));

@@ -21,8 +21,11 @@
 #include "editors/propertypairoutputaction.hpp"
 #include "editors/propertyspinbox.hpp"
 #include "editors/propertyvaluelabel.hpp"
+#include "lists/inputmonitorwidget.hpp"
+#include "lists/interfacelistwidget.hpp"
 #include "lists/listwidget.hpp"
 #include "lists/objectlistwidget.hpp"
+#include "lists/outputkeyboardwidget.hpp"
 #include "mirror/object.hpp"
 
 Q_DECLARE_METATYPE(WidgetKind)
@@ -114,6 +117,12 @@ bool isOfKind(QWidget* widget, WidgetKind kind)
       return dynamic_cast<ObjectEditWidget*>(widget);
     case WidgetKind::ObjectListWidget:
       return dynamic_cast<ObjectListWidget*>(widget);
+    case WidgetKind::InterfaceListWidget:
+      return dynamic_cast<InterfaceListWidget*>(widget);
+    case WidgetKind::InputMonitorWidget:
+      return dynamic_cast<InputMonitorWidget*>(widget);
+    case WidgetKind::OutputKeyboardWidget:
+      return dynamic_cast<OutputKeyboardWidget*>(widget);
     case WidgetKind::ListWidget:
       return dynamic_cast<ListWidget*>(widget) && !dynamic_cast<ObjectListWidget*>(widget);
     default:
@@ -360,7 +369,7 @@ private Q_SLOTS:
     QVERIFY(monitor);
     QCOMPARE(objectWidgetKind(*monitor), kind);
     QWidget parent;
-    QVERIFY(createWidget(monitor, &parent));
+    QVERIFY(isOfKind(createWidget(monitor, &parent), kind));
 
     // a plain mirror that only carries the class id is an ordinary object
     auto plain = std::make_shared<Object>(nullptr, 102, classId);

@@ -134,7 +134,7 @@ QStringList writes(const TestServer& server)
 }
 
 // Which entries are disabled whatever the state, until their windows exist.
-const QStringList unavailable{"interfaces", "boards", "trains", "lncv_programmer", "add_interface_wizard"};
+const QStringList unavailable{"boards", "trains", "lncv_programmer", "add_interface_wizard"};
 
 //! The enabling rules by the two facts, for every entry whose window exists.
 void checkEnabling(const MainWindow& window, bool connected, bool world)
@@ -172,7 +172,7 @@ void checkEnabling(const MainWindow& window, bool connected, bool world)
     QVERIFY2(action(window, name)->isEnabled(), name);
   QCOMPARE(action(window, "view_clock")->isEnabled(), world);
   QCOMPARE(action(window, "lua_scripts")->isEnabled(), world);
-  for(const char* name : {"world_properties", "decoders", "inputs", "outputs", "identifications", "boosters", "zones", "clock", "routes"})
+  for(const char* name : {"world_properties", "interfaces", "decoders", "inputs", "outputs", "identifications", "boosters", "zones", "clock", "routes"})
     QVERIFY2(action(window, name)->isEnabled() == world, name);
   QCOMPARE(action(window, "server_settings")->isEnabled(), connected);
 
