@@ -2,16 +2,22 @@
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QTest>
+#include <QSet>
 #include <QTimer>
 
 #include "demoserver.hpp"
 #include "demoworld.hpp"
+#include "foundation/serverenums.hpp"
 #include "editors/methodaction.hpp"
+#include "lists/interfacelistwidget.hpp"
 #include "lists/objectlistwidget.hpp"
+#include "lists/outputkeyboardwidget.hpp"
 #include "lists/objectselectlistdialog.hpp"
 #include "lists/tablewidget.hpp"
 #include "mirror/object.hpp"
+#include "mirror/outputkeyboard.hpp"
 #include "mirror/tablemodel.hpp"
+#include "protocol/callmethod.hpp"
 #include "protocol/connection.hpp"
 
 namespace
@@ -130,6 +136,60 @@ private Q_SLOTS:
     {
       scripts->callMethod(QString::fromLatin1(method));
       QTRY_COMPARE_WITH_TIMEOUT(script->getProperty(QStringLiteral("state"))->toInt(), state, timeout);
+    }
+  }
+
+  void interfacesStartUpAndOneFails()
+  {
+    DemoSession s;
+    s.demo.demoWorld().setInterfaceStartup(50);
+    QVERIFY(s.start());
+    ObjectPtr interfaces = s.getObject(QStringLiteral("world.interfaces"));
+    QVERIFY(interfaces);
+    InterfaceListWidget window(interfaces);
+    QTRY_COMPARE_WITH_TIMEOUT(window.tableModel() ? window.tableModel()->rowCount() : 0, 2, timeout);
+    const auto states = [&window]() { return QStringList{window.tableModel()->getValue(2, 0), window.tableModel()->getValue(2, 1)}; };
+    QTRY_COMPARE_WITH_TIMEOUT(states(), (QStringList{"offline", "offline"}), timeout);
+    QSet<QString> seen;
+    QObject::connect(window.tableModel().get(), &QAbstractItemModel::modelReset, &window, [&]() { seen.insert(states().join(QLatin1Char(','))); });
+    s.connection->world()->callMethod(QStringLiteral("online"));
+    QTRY_COMPARE_WITH_TIMEOUT(states(), (QStringList{"online", "error"}), timeout);
+    QVERIFY(seen.contains(QStringLiteral("initializing,initializing")));
+    s.connection->world()->callMethod(QStringLiteral("offline"));
+    QTRY_COMPARE_WITH_TIMEOUT(states(), (QStringList{"offline", "offline"}), timeout);
+  }
+
+  void outputsOfferBothKeyboards()
+  {
+    DemoSession s;
+    QVERIFY(s.start());
+    ObjectPtr outputs = s.getObject(QStringLiteral("world.outputs"));
+    QVERIFY(outputs);
+    Method* method = outputs->getMethod(QStringLiteral("output_keyboard"));
+    QVERIFY(method);
+    QCOMPARE(method->getAttribute(AttributeName::Values, QVariant()).toList().size(), 2);
+    for(const auto& [channel, type] : {std::pair{1, 1}, std::pair{2, 2}})
+    {
+      std::shared_ptr<OutputKeyboard> keyboard;
+      bool done = false;
+      callMethodR<ObjectPtr>(*method,
+        [&](const ObjectPtr& object, std::optional<const Error>)
+        {
+          keyboard = std::dynamic_pointer_cast<OutputKeyboard>(object);
+          done = true;
+        },
+        static_cast<OutputChannel>(channel));
+      QVERIFY(QTest::qWaitFor([&]() { return done; }, timeout));
+      QVERIFY(keyboard);
+      QCOMPARE(int(keyboard->outputType()), type);
+      QTRY_VERIFY_WITH_TIMEOUT(keyboard->getOutputState(1).used, timeout);
+      OutputKeyboardWidget window(keyboard);
+      QVERIFY(window.lamp(0));
+      // the first output is on, or the first of its pair; a click on the second lamp sets the other value
+      QTRY_COMPARE_WITH_TIMEOUT(window.lamp(0)->state(), LEDWidget::State::On, timeout);
+      window.show();
+      QTest::mouseClick(window.lamp(type == 1 ? 0 : 1), Qt::LeftButton, {}, window.lamp(0)->rect().center());
+      QTRY_COMPARE_WITH_TIMEOUT(window.lamp(0)->state(), LEDWidget::State::Off, timeout);
     }
   }
 

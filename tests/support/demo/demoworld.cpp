@@ -71,6 +71,7 @@ DemoWorld::DemoWorld(TestServer& server, TestWorld& world, RequestServer& reques
   addDiagnosticReport();
   addListTools();
   addServerSettings();
+  addMoreHardware();
   updateTables();
   log(LogCode::started, QStringLiteral("morvikelund"));
   log(LogCode::worldLoaded, worldId);
@@ -706,13 +707,7 @@ void DemoWorld::stateChanged(int64_t before)
 
   // the interface follows the world online and offline
   if((before ^ now) & Online)
-  {
-    const qint64 interfaceState = (now & Online) ? InterfaceState::online : InterfaceState::offline;
-    for(const QString& id : {QStringLiteral("loconet_1"), QStringLiteral("loconet_1.status")})
-      if(const uint32_t handle = handleOf(id))
-        setValue(handle, QStringLiteral("state"), interfaceState);
-    updateTables();
-  }
+    setInterfacesOnline(now & Online);
   // the simulation indicator shows while the world simulates
   if((before ^ now) & Simulation)
   {

@@ -59,6 +59,8 @@ public:
   //! Milliseconds between two speed steps of a train running up to its
   //! throttle's speed; 0 makes trains take their new speed at once.
   void setMotionInterval(int ms) { m_motionInterval = ms; }
+  //! Milliseconds an interface stays initializing on the way online.
+  void setInterfaceStartup(int ms) { m_interfaceStartup = ms; }
 
   int64_t state() const;
   //! The handle of the object with that id, 0 when there is none.
@@ -143,6 +145,12 @@ private:
   void addListTools();
   void addServerSettings();
 
+  // a second interface and keyboard, interface states (demointerfaces.cpp)
+  void addMoreHardware();
+  //! Interfaces start up on the way online, and one of them fails.
+  void setInterfacesOnline(bool online);
+  void setInterfaceState(const QString& id, qint64 state);
+
   // the board (demoboard.cpp)
   void addBoard();
   uint32_t addTile(int16_t x, int16_t y, uint16_t tileId, uint8_t rotate, uint8_t width = 1, uint8_t height = 1, uint32_t object = 0);
@@ -187,10 +195,13 @@ private:
   QTimer m_clock;
   QTimer m_motion;
   int m_motionInterval = 100;
+  //! Milliseconds an interface takes to start.
+  int m_interfaceStartup = 1500;
 
   uint32_t m_boardHandle = 0;
   uint32_t m_inputMonitorHandle = 0;
   uint32_t m_outputKeyboardHandle = 0;
+  uint32_t m_singleOutputKeyboardHandle = 0;
   uint32_t m_luaStatusHandle = 0;
   uint32_t m_simulationStatusHandle = 0;
   //! Sensor tile objects by the input address that drives them.
