@@ -176,7 +176,6 @@ private Q_SLOTS:
     m.session.mirror.pushEventFired(monitorHandle, "input_value_changed", Arguments{{ValueType::Integer, 131}, {ValueType::Enum, 2}});
     m.session.mirror.pushEventFired(monitorHandle, "input_value_changed", Arguments{{ValueType::Integer, 3}, {ValueType::Enum, 1}});
     QTRY_COMPARE(widget.lamp(2)->state(), State::Off);
-    QCOMPARE(widget.lamp(2)->state(), State::Off);
     for(int i = 4; i < 128; ++i)
       QCOMPARE(widget.lamp(i)->state(), State::Undefined);
     widget.setPage(1);
