@@ -1,3 +1,4 @@
+#include <QAction>
 #include <QApplication>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -12,6 +13,7 @@
 #include "editors/propertylineedit.hpp"
 #include "editors/propertyobjectedit.hpp"
 #include "editors/propertyspinbox.hpp"
+#include "lists/objectlistwidget.hpp"
 #include "mirror/object.hpp"
 #include "protocol/connection.hpp"
 #include "shell/connectdialog.hpp"
@@ -99,6 +101,11 @@ void fill(TestWorld& world)
   world.add({48, "input_map_item",
     {I::property("id", ValueType::String, "block_map.item", PropertyFlags::AccessRead), I::property("name", ValueType::String, "Sensor")}});
 
+  world.add({51, "list.train",
+    {I::property("id", ValueType::String, "world.trains", PropertyFlags::AccessRead), I::objectVectorProperty("items", {"train_1"}, PropertyFlags::AccessRead),
+      I::method("create", ValueType::Object), I::method("delete", ValueType::Invalid, {ValueType::String})}});
+  world.add({52, "cbus_node_list", {I::property("id", ValueType::String, "cbus_nodes", PropertyFlags::AccessRead)}});
+
   world.add({49, "train_route",
     {I::property("id", ValueType::String, "route_1", PropertyFlags::AccessRead), I::property("name", ValueType::String, "Out"),
       I::objectVectorProperty("entries_resolved", {"route_1.entry"}, PropertyFlags::AccessRead)}});
@@ -124,6 +131,8 @@ enum class Use
   TypeInLineEdit,
   StepSpinBox,
   OpenReference,
+  //! The list's create action, whose call the test double never answers.
+  CreateInList,
 };
 
 //! How a row opens its window.
@@ -246,6 +255,15 @@ class WindowLifetimeTest : public QObject
         descendant<PropertySpinBox>(widget)->stepBy(1);
         return QTest::qWaitFor([&]() { return server.heldCount(Command::SetProperty) > 0; }, 5000);
       }
+      case Use::CreateInList:
+      {
+        ObjectListWidget* list = nullptr;
+        if(!QTest::qWaitFor([&]() { return (list = widget.findChild<ObjectListWidget*>()) && list->actionCreate(); }, 5000))
+          return false;
+        const int calls = server.count(Command::CallMethod);
+        list->actionCreate()->trigger();
+        return server.waitForFrame(Command::CallMethod) && server.count(Command::CallMethod) > calls;
+      }
       case Use::OpenReference:
       {
         if(!QTest::qWaitFor([&]() { return descendant<PropertyObjectEdit>(widget) != nullptr; }, 5000))
@@ -309,7 +327,9 @@ private Q_SLOTS:
     QTest::newRow("object editor, reference being opened") << Row{Open::ByObject, "editor", SubWindowType::Object, {}, Use::OpenReference};
     QTest::newRow("object editor, everything answered") << Row{Open::ById, "editor", SubWindowType::Object, {}, Use::Nothing};
     QTest::newRow("lua script, name typed in") << Row{Open::ById, "script_1", SubWindowType::Object, {}, Use::TypeInLineEdit};
-    QTest::newRow("lua script list") << Row{Open::ById, "world.lua_scripts", SubWindowType::Object, {}, Use::Nothing};
+    QTest::newRow("lua script list, create pending") << Row{Open::ById, "world.lua_scripts", SubWindowType::Object, {}, Use::CreateInList};
+    QTest::newRow("train list, table pending") << Row{Open::ById, "world.trains", SubWindowType::Object, {}, Use::Nothing};
+    QTest::newRow("node list, table pending") << Row{Open::ById, "cbus_nodes", SubWindowType::Object, {}, Use::Nothing};
     QTest::newRow("output map, items held") << Row{Open::ById, "map_1", SubWindowType::Object, lists, Use::Nothing};
     QTest::newRow("output map, answered") << Row{Open::ById, "map_1", SubWindowType::Object, {}, Use::Nothing};
     QTest::newRow("items editor, item fetches held") << Row{Open::ByObject, "block_map", SubWindowType::Object, objects, Use::Nothing};
