@@ -1,19 +1,36 @@
 #include "board/boardareawidget.hpp"
 
+#include <QApplication>
+#include <QCursor>
+#include <QDrag>
+#include <QDropEvent>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPaintEvent>
+#include <QPointer>
+#include <QToolTip>
+#include <QWheelEvent>
 #include <algorithm>
 #include <optional>
 #include <QPainter>
 
+#include "board/assigntrainmimedata.hpp"
 #include "board/blockhighlight.hpp"
 #include "board/blocktiletext.hpp"
 #include "board/boardcolorscheme.hpp"
 #include "board/tileimagecache.hpp"
+#include "board/tilemenu.hpp"
 #include "board/tilerenderer.hpp"
+#include "board/traingotomimedata.hpp"
+#include "foundation/enum.hpp"
+#include "foundation/locale.hpp"
 #include "foundation/boardsettings.hpp"
 #include "mirror/blockrailtile.hpp"
 #include "mirror/nxbuttonrailtile.hpp"
 #include "mirror/trainblockstatus.hpp"
+#include "protocol/callmethod.hpp"
 #include "protocol/connection.hpp"
 #include "shell/mainwindow.hpp"
 
@@ -575,50 +592,299 @@ void BoardAreaWidget::setMouseMoveTileSizeMax(uint8_t width, uint8_t height)
 
 bool BoardAreaWidget::event(QEvent* event)
 {
-  return QWidget::event(event);
+  if(event->type() != QEvent::ToolTip)
+    return QWidget::event(event);
+  auto* help = static_cast<QHelpEvent*>(event);
+  const QString text = getTileToolTip(pointToTileLocation(help->pos()));
+  if(!text.isEmpty())
+    QToolTip::showText(help->globalPos(), text, this);
+  else
+  {
+    QToolTip::hideText();
+    event->ignore();
+  }
+  return true;
 }
 
 void BoardAreaWidget::mousePressEvent(QMouseEvent* event)
 {
-  QWidget::mousePressEvent(event);
+  const QPoint pos = event->position().toPoint();
+  if(event->button() == Qt::LeftButton)
+  {
+    m_mouseLeftButtonPressed = true;
+    m_mouseLeftButtonPressedPos = pos;
+    m_mouseLeftButtonPressedTile = pointToTileLocation(pos);
+  }
+  else if(event->button() == Qt::RightButton)
+  {
+    m_mouseRightButtonPressed = true;
+    m_mouseRightButtonPressedPos = pos;
+  }
 }
 
 void BoardAreaWidget::mouseReleaseEvent(QMouseEvent* event)
 {
-  QWidget::mouseReleaseEvent(event);
+  const QPoint pos = event->position().toPoint();
+  if(event->button() == Qt::LeftButton && m_mouseLeftButtonPressed)
+  {
+    m_mouseLeftButtonPressed = false;
+    if(m_dragging)
+    {
+      m_dragging = false;
+      return;
+    }
+    const TileLocation cell = pointToTileLocation(pos);
+    if(cell == m_mouseLeftButtonPressedTile)
+      Q_EMIT tileClicked(cell.x, cell.y);
+  }
+  else if(event->button() == Qt::RightButton && m_mouseRightButtonPressed)
+  {
+    m_mouseRightButtonPressed = false;
+    const bool previewShown = m_mouseMoveTileId != TileId::None;
+    const int distance = (pos - m_mouseRightButtonPressedPos).manhattanLength();
+    if(distance <= 4 || previewShown)
+      Q_EMIT rightClicked();
+    if(distance <= 4 && !previewShown)
+    {
+      if(QMenu* menu = getTileMenu(m_board->getTileObject(pointToTileLocation(m_mouseRightButtonPressedPos)), this))
+      {
+        // deleted with the canvas too, should it go while the menu is open
+        QPointer<QMenu> guard(menu);
+        menu->exec(QCursor::pos());
+        delete guard.data();
+      }
+    }
+  }
 }
 
 void BoardAreaWidget::mouseMoveEvent(QMouseEvent* event)
 {
+  if(m_dragging)
+    return;
+  const QPoint pos = event->position().toPoint();
+
+  if(m_mouseLeftButtonPressed && (event->buttons() & Qt::LeftButton) &&
+     (pos - m_mouseLeftButtonPressedPos).manhattanLength() >= QApplication::startDragDistance())
+  {
+    const ObjectPtr object = m_board->getTileObject(pointToTileLocation(m_mouseLeftButtonPressedPos));
+    const auto* block = dynamic_cast<const BlockRailTile*>(object.get());
+    if(block && !block->trains().empty())
+    {
+      const BlockTrainDirection direction = getBlockTrainDirection(*block, m_mouseLeftButtonPressedPos);
+      const ObjectProperty* train = block->trains().front() ? block->trains().front()->getObjectProperty(QStringLiteral("train")) : nullptr;
+      if(direction != BlockTrainDirection::Unknown && train && !train->objectId().isEmpty())
+      {
+        m_dragging = true;
+        auto* drag = new QDrag(this);
+        drag->setMimeData(new TrainGotoMimeData(train->objectId(), direction));
+        drag->exec(Qt::MoveAction);
+        // the canvas may be gone when the nested loop of the drag returns
+        return;
+      }
+    }
+  }
+
+  if(hasMouseTracking())
+  {
+    const TileLocation cell = pointToTileLocation(pos);
+    if(cell != m_mouseMoveTileLocation)
+    {
+      const TileLocation old = m_mouseMoveTileLocation;
+      m_mouseMoveTileLocation = cell;
+      Q_EMIT mouseTileLocationChanged(cell.x, cell.y);
+      if(m_mouseMoveTileId != TileId::None)
+        updatePreviewArea(old, cell);
+    }
+  }
   QWidget::mouseMoveEvent(event);
+}
+
+void BoardAreaWidget::updatePreviewArea(TileLocation old, TileLocation cell)
+{
+  switch(m_mouseMoveAction)
+  {
+    case MouseMoveAction::AddTile:
+    case MouseMoveAction::MoveTile:
+      if(old != TileLocation::invalid)
+        update(cellsUpdateRect(old.x, old.y, m_mouseMoveTileWidth, m_mouseMoveTileHeight));
+      update(cellsUpdateRect(cell.x, cell.y, m_mouseMoveTileWidth, m_mouseMoveTileHeight));
+      break;
+    case MouseMoveAction::ResizeTile:
+    {
+      const TileLocation origin = m_mouseMoveHideTileLocation;
+      const int farX = old == TileLocation::invalid ? cell.x : std::max(old.x, cell.x);
+      const int farY = old == TileLocation::invalid ? cell.y : std::max(old.y, cell.y);
+      update(cellsUpdateRect(origin.x, origin.y, std::max(1, farX - origin.x + 1), std::max(1, farY - origin.y + 1)));
+      break;
+    }
+    case MouseMoveAction::None:
+      break;
+  }
 }
 
 void BoardAreaWidget::wheelEvent(QWheelEvent* event)
 {
+  if(event->modifiers() == Qt::ControlModifier && event->angleDelta().y() != 0)
+  {
+    setZoomLevel(m_zoomLevel + (event->angleDelta().y() > 0 ? 1 : -1));
+    event->accept();
+    return;
+  }
   QWidget::wheelEvent(event);
 }
 
 void BoardAreaWidget::keyPressEvent(QKeyEvent* event)
 {
-  QWidget::keyPressEvent(event);
+  if(event->matches(QKeySequence::ZoomIn))
+    setZoomLevel(m_zoomLevel + 1);
+  else if(event->matches(QKeySequence::ZoomOut))
+    setZoomLevel(m_zoomLevel - 1);
+  else
+    QWidget::keyPressEvent(event);
 }
 
 void BoardAreaWidget::leaveEvent(QEvent* event)
 {
+  m_mouseMoveTileLocation = TileLocation::invalid;
+  Q_EMIT mouseTileLocationChanged(TileLocation::invalid.x, TileLocation::invalid.y);
+  if(m_mouseMoveTileId != TileId::None)
+    update();
   QWidget::leaveEvent(event);
+}
+
+QString BoardAreaWidget::getTileToolTip(const TileLocation& location) const
+{
+  const ObjectPtr object = m_board->getTileObject(location);
+  if(!object)
+    return {};
+  // names and texts come from the server: escaped for the rich text
+  const QString name = object->getPropertyValueString(QStringLiteral("name"), {}).toHtmlEscaped();
+  const auto stateLine = [&object](const char* propertyName)
+  {
+    const AbstractProperty* property = object->getProperty(QString::fromLatin1(propertyName));
+    if(!property)
+      return QString();
+    return QStringLiteral("<br>") + (property->displayName() + QStringLiteral(": ") + translateEnum(*property)).toHtmlEscaped();
+  };
+  const TileId id = m_board->getTileId(location);
+  if(isRailTurnout(id))
+    return QStringLiteral("<b>") + name + QStringLiteral("</b>") + stateLine("position");
+  switch(id)
+  {
+    case TileId::RailSignal2Aspect:
+    case TileId::RailSignal3Aspect:
+      return QStringLiteral("<b>") + name + QStringLiteral("</b>") + stateLine("aspect");
+    case TileId::RailSensor:
+    case TileId::RailBlock:
+    case TileId::RailDirectionControl:
+      return QStringLiteral("<b>") + name + QStringLiteral("</b>") + stateLine("state");
+    case TileId::RailNXButton:
+      return QStringLiteral("<b>") + name + QStringLiteral("</b>");
+    case TileId::Switch:
+    {
+      QString text = QStringLiteral("<b>") + object->getPropertyValueString(QStringLiteral("text"), {}).toHtmlEscaped() + QStringLiteral("</b>");
+      const AbstractProperty* value = object->getProperty(QStringLiteral("value"));
+      if(value && value->hasAttribute(AttributeName::AliasKeys))
+      {
+        const QVariantList keys = value->getAttribute(AttributeName::AliasKeys, {}).toList();
+        const QVariantList texts = value->getAttribute(AttributeName::AliasValues, {}).toList();
+        if(keys.size() == texts.size())
+        {
+          const qsizetype index = keys.indexOf(QVariant(value->toBool()));
+          if(index >= 0)
+            text += QStringLiteral("<br>") + (value->displayName() + QStringLiteral(": ") + (Locale::instance ? Locale::instance->parse(texts[index].toString()) : texts[index].toString())).toHtmlEscaped();
+        }
+      }
+      return text;
+    }
+    default:
+      return {};
+  }
+}
+
+BlockTrainDirection BoardAreaWidget::getBlockTrainDirection(const Object& block, const QPoint& point) const
+{
+  const QRect r = tileRect(block);
+  if(!r.contains(point))
+    return BlockTrainDirection::Unknown;
+  const AbstractProperty* rotate = block.getProperty(QStringLiteral("rotate"));
+  if(rotate && rotate->type() == ValueType::Enum)
+  {
+    const auto value = static_cast<TileRotate>(rotate->toInt64());
+    if(value == TileRotate::Deg90)
+      return point.x() - r.left() < r.width() / 2 ? BlockTrainDirection::TowardsA : BlockTrainDirection::TowardsB;
+    if(value != TileRotate::Deg0)
+      return BlockTrainDirection::Unknown;
+  }
+  return point.y() - r.top() < r.height() / 2 ? BlockTrainDirection::TowardsB : BlockTrainDirection::TowardsA;
+}
+
+namespace
+{
+bool hasTrainFormat(const QMimeData* data)
+{
+  return data && (data->hasFormat(TrainGotoMimeData::mimeType) || data->hasFormat(AssignTrainMimeData::mimeType));
+}
 }
 
 void BoardAreaWidget::dragEnterEvent(QDragEnterEvent* event)
 {
-  QWidget::dragEnterEvent(event);
+  if(!hasTrainFormat(event->mimeData()))
+    return;
+  m_dragMoveTileLocation = TileLocation::invalid;
+  event->acceptProposedAction();
 }
 
 void BoardAreaWidget::dragMoveEvent(QDragMoveEvent* event)
 {
-  QWidget::dragMoveEvent(event);
+  const TileLocation cell = pointToTileLocation(event->position().toPoint());
+  if(cell == m_dragMoveTileLocation)
+    return;
+  m_dragMoveTileLocation = cell;
+  if(hasTrainFormat(event->mimeData()) && m_board->getTileId(cell) == TileId::RailBlock)
+    event->accept();
+  else
+    event->ignore();
 }
 
 void BoardAreaWidget::dropEvent(QDropEvent* event)
 {
-  QWidget::dropEvent(event);
+  const QPoint pos = event->position().toPoint();
+  const TileLocation cell = pointToTileLocation(pos);
+  const QMimeData* data = event->mimeData();
+  event->ignore();
+  if(!data || m_board->getTileId(cell) != TileId::RailBlock)
+    return;
+
+  if(data->hasFormat(TrainGotoMimeData::mimeType))
+  {
+    m_mouseLeftButtonPressed = false;
+    m_dragging = false;
+    const auto* gotoData = qobject_cast<const TrainGotoMimeData*>(data);
+    const ObjectPtr block = m_board->getTileObject(cell);
+    if(!gotoData || !block)
+      return;
+    const BlockTrainDirection half = getBlockTrainDirection(*block, pos);
+    const auto payload = gotoData->payload();
+    if(half == BlockTrainDirection::Unknown || !payload)
+      return;
+    const BlockTrainDirection target = half == BlockTrainDirection::TowardsA ? BlockTrainDirection::TowardsB : BlockTrainDirection::TowardsA;
+    const QByteArray path = (payload->trainId + QStringLiteral(".goto")).toUtf8();
+    // the reply is not looked at: the train's move shows through the server's events
+    callMethodR<bool>(*m_board->connection(), std::string_view(path.constData(), static_cast<size_t>(path.size())),
+      std::function<void(const bool&, std::optional<const Error>)>([](const bool&, std::optional<const Error>) {}),
+      block->getPropertyValueString(QStringLiteral("id"), {}), target);
+    event->accept();
+  }
+  else if(data->hasFormat(AssignTrainMimeData::mimeType))
+  {
+    const auto* assignData = qobject_cast<const AssignTrainMimeData*>(data);
+    const ObjectPtr object = m_board->getTileObject(cell);
+    auto* block = dynamic_cast<BlockRailTile*>(object.get());
+    Method* method = block ? block->getMethod(QStringLiteral("assign_train")) : nullptr;
+    if(!assignData || !method)
+      return;
+    callMethod(*method, nullptr, assignData->trainId());
+    event->accept();
+  }
 }

@@ -82,6 +82,11 @@ public:
   bool getNXButtonEnabled(const TileLocation& location) const;
   bool getNXButtonPressed(const TileLocation& location) const;
 
+  //! Rich text of the tile at the cell; empty for kinds without a tooltip.
+  QString getTileToolTip(const TileLocation& location) const;
+  //! The half of the block under the point; Unknown outside it.
+  BlockTrainDirection getBlockTrainDirection(const Object& block, const QPoint& point) const;
+
   // Preview of the tile being added, moved or resized; each repaints only on a change.
   void setMouseMoveAction(MouseMoveAction action);
   void setMouseMoveTileId(TileId id);
@@ -127,8 +132,8 @@ private:
   void updateTile(int16_t x, int16_t y);
   //! The live state of a tile as its object and data give it now.
   void readTileState(TileId id, const TileData& data, const Object* object, TilePaintState& state) const;
-  QString getTileToolTip(const TileLocation& location) const;
-  BlockTrainDirection getBlockTrainDirection(const Object& block, const QPoint& point) const;
+  //! Repaints the preview's area at the old and the new cell of the mouse.
+  void updatePreviewArea(TileLocation old, TileLocation cell);
 
   const BoardColorScheme* m_colorScheme;
   std::shared_ptr<Board> m_board;

@@ -1,0 +1,245 @@
+#include "board/tilemenu.hpp"
+
+#include <QMenu>
+#include <QPointer>
+#include <vector>
+
+#include "board/tileid.hpp"
+#include "editors/methodaction.hpp"
+#include "editors/propertyaction.hpp"
+#include "foundation/locale.hpp"
+#include "lists/objectselectlistdialog.hpp"
+#include "mirror/blockrailtile.hpp"
+#include "mirror/object.hpp"
+#include "mirror/trainblockstatus.hpp"
+#include "protocol/callmethod.hpp"
+#include "protocol/error.hpp"
+#include "shell/mainwindow.hpp"
+
+namespace
+{
+// Keeps the objects whose methods and properties the entries are bound to
+// alive as long as the menu, should the server drop them while it is open.
+class HeldObjects : public QObject
+{
+public:
+  explicit HeldObjects(QMenu* menu)
+    : QObject(menu)
+  {
+  }
+
+  static void keep(QMenu* menu, const ObjectPtr& object)
+  {
+    auto* held = menu->findChild<HeldObjects*>(QString(), Qt::FindDirectChildrenOnly);
+    if(!held)
+      held = new HeldObjects(menu);
+    held->m_objects.push_back(object);
+  }
+
+private:
+  std::vector<ObjectPtr> m_objects;
+};
+
+bool hasMenu(TileId id)
+{
+  if(isRailTurnout(id))
+    return true;
+  switch(id)
+  {
+    case TileId::RailSignal2Aspect:
+    case TileId::RailSignal3Aspect:
+    case TileId::RailSensor:
+    case TileId::RailBlock:
+    case TileId::RailDirectionControl:
+    case TileId::PushButton:
+    case TileId::RailLink:
+    case TileId::RailDecoupler:
+    case TileId::RailNXButton:
+    case TileId::Label:
+    case TileId::Switch:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void addTitle(QMenu& menu, const QString& text)
+{
+  QAction* title = menu.addAction(text);
+  title->setEnabled(false);
+  QFont font = title->font();
+  font.setWeight(QFont::Bold);
+  title->setFont(font);
+  menu.addSeparator();
+}
+
+bool enabledNow(const Method& method)
+{
+  return method.getAttributeBool(AttributeName::Enabled, true);
+}
+
+//! Opens the picker of the method's object argument; the picker calls it on Ok.
+void pickAndCall(Method& method, QWidget* parent)
+{
+  auto* dialog = new ObjectSelectListDialog(method, false, parent);
+  QPointer<ObjectSelectListDialog> guard(dialog);
+  dialog->exec();
+  delete guard.data();
+}
+
+//! Calls the method with the train; a server error is shown.
+void callWithTrain(Method& method, const ObjectPtr& train)
+{
+  callMethod(method, std::function<void(std::optional<const Error>)>([](std::optional<const Error> error) {
+    if(error)
+      error->show(nullptr);
+  }), train);
+}
+
+void showObject(const ObjectPtr& object)
+{
+  if(MainWindow::instance)
+    MainWindow::instance->showObject(object, SubWindowType::Object);
+}
+
+void addPropertiesEntry(QMenu& menu, const ObjectPtr& object)
+{
+  QObject::connect(menu.addAction(Locale::tr(QStringLiteral("tile_menu:properties"))), &QAction::triggered, &menu, [object]() { showObject(object); });
+}
+
+void addTrainMenu(QMenu& menu, BlockRailTile& block, const ObjectPtr& train, QWidget* parent)
+{
+  HeldObjects::keep(&menu, train);
+  QMenu* trainMenu = menu.addMenu(Locale::tr(QStringLiteral("class_id:") + train->classId()));
+  if(const QString name = train->getPropertyValueString(QStringLiteral("name"), {}); !name.isEmpty())
+    addTitle(*trainMenu, name);
+
+  ObjectProperty* route = train->getObjectProperty(QStringLiteral("route"));
+  if(route && !route->objectId().isEmpty())
+  {
+    QMenu* routeMenu = trainMenu->addMenu(route->displayName());
+    if(Method* cancel = train->getMethod(QStringLiteral("cancel_route")))
+      routeMenu->addAction(new MethodAction(*cancel, routeMenu));
+    const QString routeId = route->objectId();
+    QObject::connect(routeMenu->addAction(Locale::tr(QStringLiteral("tile_menu:properties"))), &QAction::triggered, routeMenu,
+      [routeId]()
+      {
+        if(MainWindow::instance)
+          MainWindow::instance->showObject(routeId, SubWindowType::Object);
+      });
+  }
+  else if(Method* assign = train->getMethod(QStringLiteral("assign_route")))
+    trainMenu->addAction(new MethodAction(*assign, [assign, parent]() { pickAndCall(*assign, parent); }, trainMenu));
+
+  if(AbstractProperty* automatic = train->getProperty(QStringLiteral("automatic")))
+    trainMenu->addAction(new PropertyAction(*automatic, trainMenu));
+  trainMenu->addSeparator();
+
+  if(Method* flip = block.getMethod(QStringLiteral("flip_train")); flip && enabledNow(*flip))
+    trainMenu->addAction(new MethodAction(*flip, trainMenu));
+  if(Method* remove = block.getMethod(QStringLiteral("remove_train")))
+    trainMenu->addAction(new MethodAction(*remove, [remove, train]() { callWithTrain(*remove, train); }, trainMenu));
+  trainMenu->addSeparator();
+  addPropertiesEntry(*trainMenu, train);
+}
+}
+
+QMenu* getTileMenu(const ObjectPtr& tile, QWidget* parent)
+{
+  if(!tile)
+    return nullptr;
+  const AbstractProperty* tileId = tile->getProperty(QStringLiteral("tile_id"));
+  if(!tileId || tileId->type() != ValueType::Enum)
+    return nullptr;
+  const auto id = static_cast<TileId>(tileId->toInt64());
+  if(!hasMenu(id))
+    return nullptr;
+
+  auto* menu = new QMenu(parent);
+  HeldObjects::keep(menu, tile);
+  for(const char* name : {"name", "text", "id"})
+  {
+    const QString text = tile->getPropertyValueString(QString::fromLatin1(name), {});
+    if(!text.isEmpty())
+    {
+      addTitle(*menu, text);
+      break;
+    }
+  }
+
+  if(auto* block = dynamic_cast<BlockRailTile*>(tile.get()); block && id == TileId::RailBlock)
+  {
+    for(const auto& item : block->trains())
+    {
+      const auto* status = dynamic_cast<const TrainBlockStatus*>(item.get());
+      if(status && status->train())
+        addTrainMenu(*menu, *block, status->train(), parent);
+    }
+    if(Method* assign = block->getMethod(QStringLiteral("assign_train")); assign && enabledNow(*assign))
+    {
+      menu->addAction(new MethodAction(*assign, [assign, parent]() { pickAndCall(*assign, parent); }, menu));
+      menu->addSeparator();
+    }
+  }
+
+  menu->addSeparator();
+  addPropertiesEntry(*menu, tile);
+  return menu;
+}
+
+QMenu* TileMenu::getBlockRailTileMenu(const ObjectPtr& block, QWidget* parent)
+{
+  auto* menu = new QMenu(parent);
+  if(!block)
+    return menu;
+  HeldObjects::keep(menu, block);
+  auto* tile = dynamic_cast<BlockRailTile*>(block.get());
+
+  if(Method* assign = block->getMethod(QStringLiteral("assign_train")))
+    menu->addAction(new MethodAction(*assign, [assign, parent]() { pickAndCall(*assign, parent); }, menu));
+
+  if(Method* remove = block->getMethod(QStringLiteral("remove_train")))
+  {
+    std::vector<const TrainBlockStatus*> statuses;
+    if(tile)
+      for(const auto& item : tile->trains())
+        if(const auto* status = dynamic_cast<const TrainBlockStatus*>(item.get()))
+          statuses.push_back(status);
+
+    // a status whose train is not known yet can't be named or sent: its entry is disabled
+    const auto removeAction = [remove](const ObjectPtr& train, QMenu* owner) -> MethodAction*
+    {
+      auto* action = new MethodAction(*remove, [remove, train]() { callWithTrain(*remove, train); }, owner);
+      if(!train)
+        action->setForceDisabled(true);
+      else
+        HeldObjects::keep(owner, train);
+      return action;
+    };
+
+    if(statuses.empty())
+    {
+      auto* action = new MethodAction(*remove, menu);
+      action->setForceDisabled(true);
+      menu->addAction(action);
+    }
+    else if(statuses.size() == 1)
+      menu->addAction(removeAction(statuses.front()->train(), menu));
+    else
+    {
+      QMenu* submenu = menu->addMenu(remove->displayName());
+      for(const auto* status : statuses)
+      {
+        const ObjectPtr train = status->train();
+        QAction* action = submenu->addAction(train ? train->getPropertyValueString(QStringLiteral("name"), {}) : status->identification());
+        action->setEnabled(train != nullptr);
+        if(train)
+          QObject::connect(action, &QAction::triggered, submenu, [remove, train]() { callWithTrain(*remove, train); });
+      }
+    }
+  }
+
+  if(Method* flip = block->getMethod(QStringLiteral("flip_train")))
+    menu->addAction(new MethodAction(*flip, menu));
+  return menu;
+}
