@@ -18,27 +18,13 @@
 
 namespace
 {
-// Keeps the objects whose methods and properties the entries are bound to
-// alive as long as the menu, should the server drop them while it is open.
-class HeldObjects : public QObject
+// Keeps an object whose methods and properties the entries are bound to alive
+// as long as the menu, should the server drop it while the menu is open: the
+// connection, and the copy it holds, go with the menu.
+void keep(QMenu* menu, const ObjectPtr& object)
 {
-public:
-  explicit HeldObjects(QMenu* menu)
-    : QObject(menu)
-  {
-  }
-
-  static void keep(QMenu* menu, const ObjectPtr& object)
-  {
-    auto* held = menu->findChild<HeldObjects*>(QString(), Qt::FindDirectChildrenOnly);
-    if(!held)
-      held = new HeldObjects(menu);
-    held->m_objects.push_back(object);
-  }
-
-private:
-  std::vector<ObjectPtr> m_objects;
-};
+  QObject::connect(menu, &QObject::destroyed, [object]() {});
+}
 
 bool hasMenu(TileId id)
 {
@@ -109,7 +95,7 @@ void addPropertiesEntry(QMenu& menu, const ObjectPtr& object)
 
 void addTrainMenu(QMenu& menu, BlockRailTile& block, const ObjectPtr& train, QWidget* parent)
 {
-  HeldObjects::keep(&menu, train);
+  keep(&menu, train);
   QMenu* trainMenu = menu.addMenu(Locale::tr(QStringLiteral("class_id:") + train->classId()));
   if(const QString name = train->getPropertyValueString(QStringLiteral("name"), {}); !name.isEmpty())
     addTitle(*trainMenu, name);
@@ -156,7 +142,7 @@ QMenu* getTileMenu(const ObjectPtr& tile, QWidget* parent)
     return nullptr;
 
   auto* menu = new QMenu(parent);
-  HeldObjects::keep(menu, tile);
+  keep(menu, tile);
   for(const char* name : {"name", "text", "id"})
   {
     const QString text = tile->getPropertyValueString(QString::fromLatin1(name), {});
@@ -192,7 +178,7 @@ QMenu* TileMenu::getBlockRailTileMenu(const ObjectPtr& block, QWidget* parent)
   auto* menu = new QMenu(parent);
   if(!block)
     return menu;
-  HeldObjects::keep(menu, block);
+  keep(menu, block);
   auto* tile = dynamic_cast<BlockRailTile*>(block.get());
 
   if(Method* assign = block->getMethod(QStringLiteral("assign_train")))
@@ -213,7 +199,7 @@ QMenu* TileMenu::getBlockRailTileMenu(const ObjectPtr& block, QWidget* parent)
       if(!train)
         action->setForceDisabled(true);
       else
-        HeldObjects::keep(owner, train);
+        keep(owner, train);
       return action;
     };
 

@@ -6,12 +6,21 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <QApplication>
+#include <QMenu>
+#include <QMimeData>
+#include <QTimer>
+#include <QToolTip>
+
+#include "board/assigntrainmimedata.hpp"
 #include "board/blockhighlight.hpp"
 #include "board/boardareawidget.hpp"
 #include "board/boardcolorscheme.hpp"
 #include "board/tilerenderer.hpp"
+#include "board/traingotomimedata.hpp"
 #include "boardfixture.hpp"
 #include "foundation/boardsettings.hpp"
+#include "foundation/enum.hpp"
 
 namespace
 {
@@ -70,6 +79,50 @@ protected:
       regions.append(static_cast<QPaintEvent*>(event)->region());
     return false;
   }
+};
+
+template<class T>
+QByteArray le(T value)
+{
+  return QByteArray(reinterpret_cast<const char*>(&value), sizeof(T));
+}
+
+QByteArray byteString(const QByteArray& bytes)
+{
+  return le(static_cast<uint32_t>(bytes.size())) + bytes;
+}
+
+//! Drops the data on the canvas at pos, then deletes it; true when the canvas took it.
+bool drop(BoardAreaWidget& canvas, QMimeData* data, const QPoint& pos)
+{
+  const std::unique_ptr<QMimeData> owned(data);
+  QDragEnterEvent enter(pos, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&canvas, &enter);
+  QDropEvent event(QPointF(pos), Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&canvas, &event);
+  return event.isAccepted();
+}
+
+//! Closes every pop-up menu that opens while it lives and notes its title entries.
+class MenuCloser : public QObject
+{
+public:
+  MenuCloser()
+  {
+    connect(&m_timer, &QTimer::timeout, this, [this]() {
+      if(auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
+      {
+        ++opened;
+        menu->close();
+      }
+    });
+    m_timer.start(10);
+  }
+
+  int opened = 0;
+
+private:
+  QTimer m_timer;
 };
 
 //! Board settings put back as a test found them.
@@ -592,6 +645,303 @@ private Q_SLOTS:
     // ending the gesture shows it again
     canvas.setMouseMoveAction(BoardAreaWidget::MouseMoveAction::None);
     QCOMPARE(differingPixels(paint(canvas), shown), 0);
+  }
+
+  void trainDrops_data()
+  {
+    QTest::addColumn<QPoint>("pos");
+    QTest::addColumn<QString>("block");
+    QTest::addColumn<int>("direction");
+    // horizontal block at (1, 1), three cells; vertical block at (5, 0), three cells
+    QTest::newRow("horizontal, left half") << QPoint(24 + 10, 36) << "block_h" << int(BlockTrainDirection::TowardsB);
+    QTest::newRow("horizontal, right half") << QPoint(24 + 60, 36) << "block_h" << int(BlockTrainDirection::TowardsA);
+    QTest::newRow("horizontal, just right of the middle") << QPoint(24 + 36, 30) << "block_h" << int(BlockTrainDirection::TowardsA);
+    QTest::newRow("vertical, top half") << QPoint(130, 10) << "block_v" << int(BlockTrainDirection::TowardsA);
+    QTest::newRow("vertical, bottom half") << QPoint(130, 60) << "block_v" << int(BlockTrainDirection::TowardsB);
+  }
+
+  void trainDrops()
+  {
+    QFETCH(QPoint, pos);
+    QFETCH(QString, block);
+    QFETCH(int, direction);
+    BoardFixture f;
+    f.describeBoard(Extent{0, 0, 6, 3});
+    addBlock(f, QStringLiteral("block_h"), 1, 1, 2);
+    addBlock(f, QStringLiteral("block_v"), 5, 0, 0);
+    QVERIFY(f.open());
+    BoardAreaWidget canvas(f.board, nullptr, nullptr);
+
+    QVERIFY(drop(canvas, new TrainGotoMimeData(QStringLiteral("train_2"), BlockTrainDirection::TowardsA), pos));
+    QVERIFY(f.session.server.waitForFrame(Message::Command::CallMethodByPath));
+    const auto frames = f.session.server.frames(Message::Command::CallMethodByPath);
+    QCOMPARE(frames.size(), 1);
+    QCOMPARE(frames[0].type, Message::Type::Request);
+    const QByteArray expected = byteString("train_2.goto") + QByteArray(1, 1) + QByteArray(1, 2) + QByteArray(1, 5) + byteString(block.toUtf8()) +
+                                QByteArray(1, 2) + le<int64_t>(direction);
+    QCOMPARE(frames[0].payload(), expected);
+  }
+
+  void refusedDrops_data()
+  {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QPoint>("pos");
+    QTest::newRow("goto payload made elsewhere") << 0 << QPoint(40, 36);
+    QTest::newRow("goto on a straight track") << 1 << QPoint(12, 84);
+    QTest::newRow("assign on a straight track") << 2 << QPoint(12, 84);
+    QTest::newRow("goto on an empty cell") << 1 << QPoint(140, 84);
+    QTest::newRow("assign payload made elsewhere") << 3 << QPoint(40, 36);
+    QTest::newRow("plain text") << 4 << QPoint(40, 36);
+  }
+
+  void refusedDrops()
+  {
+    QFETCH(int, kind);
+    QFETCH(QPoint, pos);
+    BoardFixture f;
+    f.describeBoard(Extent{0, 0, 6, 3});
+    addBlock(f, QStringLiteral("block_h"), 1, 1, 2).add(ItemDescription::method(QStringLiteral("assign_train"), ValueType::Invalid, {ValueType::String}));
+    f.addTile(0, 3, 1, 2);
+    QVERIFY(f.open());
+    BoardAreaWidget canvas(f.board, nullptr, nullptr);
+    auto* data = new QMimeData();
+    switch(kind)
+    {
+      case 0:
+        data->setData(TrainGotoMimeData::mimeType, TrainGotoMimeData(QStringLiteral("train_1"), BlockTrainDirection::TowardsA).data(TrainGotoMimeData::mimeType));
+        break;
+      case 1:
+        delete data;
+        data = new TrainGotoMimeData(QStringLiteral("train_1"), BlockTrainDirection::TowardsA);
+        break;
+      case 2:
+        delete data;
+        data = new AssignTrainMimeData(QStringLiteral("train_1"));
+        break;
+      case 3:
+        data->setData(AssignTrainMimeData::mimeType, "train_1");
+        break;
+      default:
+        data->setText(QStringLiteral("train_1"));
+        break;
+    }
+    QVERIFY(!drop(canvas, data, pos));
+    QVERIFY(f.session.roundTrip());
+    QCOMPARE(f.session.count(Message::Command::CallMethodByPath), 0);
+    QCOMPARE(f.session.count(Message::Command::CallMethod), 0);
+  }
+
+  void assignDrop()
+  {
+    BoardFixture f;
+    f.describeBoard(Extent{0, 0, 6, 3});
+    addBlock(f, QStringLiteral("block_h"), 1, 1, 2).add(ItemDescription::method(QStringLiteral("assign_train"), ValueType::Invalid, {ValueType::String}));
+    QVERIFY(f.open());
+    BoardAreaWidget canvas(f.board, nullptr, nullptr);
+    QVERIFY(drop(canvas, new AssignTrainMimeData(QStringLiteral("train_ü")), QPoint(40, 36)));
+    QVERIFY(f.session.server.waitForFrame(Message::Command::CallMethod));
+    const auto frames = f.session.server.frames(Message::Command::CallMethod);
+    QCOMPARE(frames.size(), 1);
+    QCOMPARE(frames[0].type, Message::Type::Event);
+    const QByteArray expected = le<uint32_t>(f.board->getTileObject({1, 1})->handle()) + byteString("assign_train") + QByteArray(1, 0) + QByteArray(1, 1) +
+                                QByteArray(1, 5) + byteString(QStringLiteral("train_ü").toUtf8());
+    QCOMPARE(frames[0].payload(), expected);
+  }
+
+  void dragMoveAnswersPerCell()
+  {
+    BoardFixture f;
+    f.describeBoard(Extent{0, 0, 6, 3});
+    addBlock(f, QStringLiteral("block_h"), 1, 1, 2);
+    f.addTile(4, 1, 1, 2);
+    QVERIFY(f.open());
+    BoardAreaWidget canvas(f.board, nullptr, nullptr);
+    TrainGotoMimeData data(QStringLiteral("train_1"), BlockTrainDirection::TowardsA);
+    QDragEnterEvent enter(QPoint(30, 30), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&canvas, &enter);
+    QVERIFY(enter.isAccepted());
+    const auto moveTo = [&](const QPoint& pos) {
+      QDragMoveEvent move(pos, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+      move.setAccepted(true);
+      QApplication::sendEvent(&canvas, &move);
+      return move.isAccepted();
+    };
+    QVERIFY(moveTo(QPoint(30, 30)));
+    // over the straight track the drop is refused
+    QVERIFY(!moveTo(QPoint(100, 30)));
+    QVERIFY(moveTo(QPoint(60, 30)));
+
+    QMimeData text;
+    text.setText(QStringLiteral("x"));
+    QDragEnterEvent foreign(QPoint(30, 30), Qt::MoveAction, &text, Qt::LeftButton, Qt::NoModifier);
+    foreign.setAccepted(false);
+    QApplication::sendEvent(&canvas, &foreign);
+    QVERIFY(!foreign.isAccepted());
+  }
+
+  void gotoPayloadLayout()
+  {
+    // QDataStream defaults: big-endian QString, then the direction byte
+    const TrainGotoMimeData data(QStringLiteral("t1"), BlockTrainDirection::TowardsB);
+    QCOMPARE(data.data(TrainGotoMimeData::mimeType), QByteArray::fromHex("00000004007400310" "2"));
+    QCOMPARE(data.payload()->trainId, QStringLiteral("t1"));
+    QCOMPARE(data.payload()->direction, BlockTrainDirection::TowardsB);
+    TrainGotoMimeData truncated(QStringLiteral("t1"), BlockTrainDirection::TowardsB);
+    truncated.setData(TrainGotoMimeData::mimeType, QByteArray::fromHex("000000080074"));
+    QVERIFY(!truncated.payload());
+    const AssignTrainMimeData assign(QStringLiteral("zug_ä"));
+    QCOMPARE(assign.data(AssignTrainMimeData::mimeType), QStringLiteral("zug_ä").toUtf8());
+  }
+
+  void rightClick_data()
+  {
+    QTest::addColumn<QPoint>("offset");
+    QTest::addColumn<bool>("preview");
+    QTest::addColumn<int>("clicks");
+    QTest::addColumn<int>("menus");
+    QTest::newRow("4 px") << QPoint(3, 1) << false << 1 << 1;
+    QTest::newRow("5 px") << QPoint(4, 1) << false << 0 << 0;
+    QTest::newRow("far with a preview") << QPoint(40, 30) << true << 1 << 0;
+    QTest::newRow("still with a preview") << QPoint(0, 0) << true << 1 << 0;
+  }
+
+  void rightClick()
+  {
+    QFETCH(QPoint, offset);
+    QFETCH(bool, preview);
+    QFETCH(int, clicks);
+    QFETCH(int, menus);
+    BoardFixture f;
+    f.describeBoard(Extent{0, 0, 6, 3});
+    f.addTileObject(QStringLiteral("board_tile.rail.signal_2_aspect"), QStringLiteral("signal"), 1, 1, 12, 2);
+    QVERIFY(f.open());
+    BoardAreaWidget canvas(f.board, nullptr, nullptr);
+    canvas.resize(canvas.minimumSize());
+    canvas.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&canvas));
+    if(preview)
+    {
+      canvas.setMouseMoveAction(BoardAreaWidget::MouseMoveAction::AddTile);
+      canvas.setMouseMoveTileId(TileId::RailStraight);
+    }
+    QSignalSpy spy(&canvas, &BoardAreaWidget::rightClicked);
+    MenuCloser closer;
+    const QPoint at(30, 30);
+    QTest::mousePress(&canvas, Qt::RightButton, {}, at);
+    QTest::mouseRelease(&canvas, Qt::RightButton, {}, at + offset);
+    QCOMPARE(spy.count(), clicks);
+    QCOMPARE(closer.opened, menus);
+  }
+
+  void leftClick()
+  {
+    BoardFixture f;
+    f.describeBoard(Extent{0, 0, 6, 3});
+    QVERIFY(f.open());
+    BoardAreaWidget canvas(f.board, nullptr, nullptr);
+    canvas.resize(canvas.minimumSize());
+    canvas.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&canvas));
+    QSignalSpy spy(&canvas, &BoardAreaWidget::tileClicked);
+    QTest::mouseClick(&canvas, Qt::LeftButton, {}, QPoint(30, 50));
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.first().at(0).value<int16_t>(), int16_t(1));
+    QCOMPARE(spy.first().at(1).value<int16_t>(), int16_t(2));
+    // press and release on two cells: no click
+    QTest::mousePress(&canvas, Qt::LeftButton, {}, QPoint(30, 50));
+    QTest::mouseRelease(&canvas, Qt::LeftButton, {}, QPoint(50, 50));
+    QCOMPARE(spy.count(), 1);
+  }
+
+  void cellTrackingAndLeave()
+  {
+    BoardFixture f;
+    f.describeBoard(Extent{0, 0, 6, 3});
+    QVERIFY(f.open());
+    BoardAreaWidget canvas(f.board, nullptr, nullptr);
+    canvas.setMouseTracking(true);
+    canvas.resize(canvas.minimumSize());
+    canvas.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&canvas));
+    QSignalSpy spy(&canvas, &BoardAreaWidget::mouseTileLocationChanged);
+    QMouseEvent move(QEvent::MouseMove, QPointF(30, 50), canvas.mapToGlobal(QPointF(30, 50)), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&canvas, &move);
+    QMouseEvent sameCell(QEvent::MouseMove, QPointF(40, 60), canvas.mapToGlobal(QPointF(40, 60)), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&canvas, &sameCell);
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.first().at(0).value<int16_t>(), int16_t(1));
+    QCOMPARE(spy.first().at(1).value<int16_t>(), int16_t(2));
+    QCOMPARE(canvas.mouseMoveTileLocation(), (TileLocation{1, 2}));
+    spy.clear();
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&canvas, &leave);
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.first().at(0).value<int16_t>(), int16_t(-32768));
+    QCOMPARE(spy.first().at(1).value<int16_t>(), int16_t(-32768));
+  }
+
+  void zoomByKeysAndWheel()
+  {
+    BoardFixture f;
+    f.describeBoard(Extent{0, 0, 6, 3});
+    QVERIFY(f.open());
+    BoardAreaWidget canvas(f.board, nullptr, nullptr);
+    QTest::keyClick(&canvas, Qt::Key_Plus, Qt::ControlModifier);
+    QCOMPARE(canvas.zoomLevel(), 1);
+    QTest::keyClick(&canvas, Qt::Key_Minus, Qt::ControlModifier);
+    QTest::keyClick(&canvas, Qt::Key_Minus, Qt::ControlModifier);
+    QCOMPARE(canvas.zoomLevel(), -1);
+    const auto wheel = [&](int delta, Qt::KeyboardModifiers modifiers) {
+      QWheelEvent event(QPointF(10, 10), canvas.mapToGlobal(QPointF(10, 10)), {}, QPoint(0, delta), Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+      QApplication::sendEvent(&canvas, &event);
+    };
+    wheel(120, Qt::ControlModifier);
+    wheel(120, Qt::ControlModifier);
+    QCOMPARE(canvas.zoomLevel(), 1);
+    wheel(-120, Qt::ControlModifier);
+    QCOMPARE(canvas.zoomLevel(), 0);
+    // Ctrl+Shift and no modifier scroll instead
+    wheel(120, Qt::ControlModifier | Qt::ShiftModifier);
+    wheel(120, Qt::NoModifier);
+    QCOMPARE(canvas.zoomLevel(), 0);
+  }
+
+  void tooltips()
+  {
+    BoardFixture f;
+    f.describeBoard(Extent{0, 0, 6, 3});
+    auto& signal = f.addTileObject(QStringLiteral("board_tile.rail.signal_2_aspect"), QStringLiteral("signal"), 1, 1, 12, 2);
+    signal.item(QStringLiteral("name"))->value = QStringLiteral("<i>Home</i> & away");
+    signal.add(ItemDescription::enumProperty(QStringLiteral("aspect"), QStringLiteral("signal_aspect"), 1));
+    auto& sw = f.addTileObject(QStringLiteral("board_tile.misc.switch"), QStringLiteral("switch"), 2, 1, 32);
+    sw.add(ItemDescription::property(QStringLiteral("text"), ValueType::String, QStringLiteral("<b>Lights</b>")));
+    sw.add(ItemDescription::property(QStringLiteral("value"), ValueType::Boolean, true)
+             .arrayAttribute(AttributeName::AliasKeys, ValueType::Boolean, {false, true})
+             .arrayAttribute(AttributeName::AliasValues, ValueType::String, {QStringLiteral("off"), QStringLiteral("<on>")}));
+    f.addTile(3, 1, 1, 2);
+    f.addTileObject(QStringLiteral("board_tile.misc.push_button"), QStringLiteral("push"), 4, 1, 27);
+    QVERIFY(f.open());
+    BoardAreaWidget canvas(f.board, nullptr, nullptr);
+    const QString signalTip = canvas.getTileToolTip({1, 1});
+    QVERIFY2(signalTip.startsWith(QStringLiteral("<b>&lt;i&gt;Home&lt;/i&gt; &amp; away</b><br>")), qPrintable(signalTip));
+    QVERIFY2(signalTip.endsWith(QStringLiteral(": ") + translateEnum(QStringLiteral("signal_aspect"), 1).toHtmlEscaped()), qPrintable(signalTip));
+    const QString switchTip = canvas.getTileToolTip({2, 1});
+    QVERIFY2(switchTip.startsWith(QStringLiteral("<b>&lt;b&gt;Lights&lt;/b&gt;</b><br>")), qPrintable(switchTip));
+    QVERIFY2(switchTip.endsWith(QStringLiteral(": &lt;on&gt;")), qPrintable(switchTip));
+    QVERIFY(canvas.getTileToolTip({3, 1}).isEmpty());
+    QVERIFY(canvas.getTileToolTip({4, 1}).isEmpty());
+    QVERIFY(canvas.getTileToolTip({6, 3}).isEmpty());
+
+    // the tooltip event shows the text, and reports itself handled on an empty cell too
+    canvas.resize(canvas.minimumSize());
+    canvas.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&canvas));
+    QHelpEvent help(QEvent::ToolTip, QPoint(30, 30), canvas.mapToGlobal(QPoint(30, 30)));
+    QVERIFY(QApplication::sendEvent(&canvas, &help));
+    QTRY_COMPARE(QToolTip::text(), signalTip);
+    QHelpEvent empty(QEvent::ToolTip, QPoint(150, 80), canvas.mapToGlobal(QPoint(150, 80)));
+    QVERIFY(QApplication::sendEvent(&canvas, &empty));
+    QTRY_VERIFY(QToolTip::text().isEmpty());
   }
 };
 

@@ -443,6 +443,20 @@ private Q_SLOTS:
     QVERIFY(status);
     QTRY_VERIFY_WITH_TIMEOUT(status->train(), timeout);
     QCOMPARE(status->train()->getPropertyValueString(QStringLiteral("id"), {}), QStringLiteral("train_1"));
+    // the platform knows where it lies and what it is
+    QCOMPARE(platform->getPropertyValueEnum(QStringLiteral("tile_id"), TileId::None), TileId::RailBlock);
+    QCOMPARE(platform->getPropertyValueEnum(QStringLiteral("rotate"), TileRotate::Deg0), TileRotate::Deg90);
+    QCOMPARE(platform->getPropertyValueInt(QStringLiteral("x"), -1), 5);
+    QCOMPARE(platform->getPropertyValueInt(QStringLiteral("width"), -1), 3);
+    // flipping turns the train round; the train takes a route and gives it back
+    const auto direction = status->direction();
+    callMethod(*platform->getMethod(QStringLiteral("flip_train")), nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(status->direction() != direction, timeout);
+    const ObjectPtr train = status->train();
+    callMethod(*train->getMethod(QStringLiteral("assign_route")), nullptr, QStringLiteral("route_1"));
+    QTRY_COMPARE_WITH_TIMEOUT(train->getObjectProperty(QStringLiteral("route"))->objectId(), QStringLiteral("route_1"), timeout);
+    train->callMethod(QStringLiteral("cancel_route"));
+    QTRY_VERIFY_WITH_TIMEOUT(train->getObjectProperty(QStringLiteral("route"))->objectId().isEmpty(), timeout);
 
     // a turnout set by one client turns for both
     const ObjectPtr turnout = board.getTileObject({3, 4});
@@ -494,6 +508,12 @@ private Q_SLOTS:
     QTRY_VERIFY_WITH_TIMEOUT(resized, timeout);
     QVERIFY(*resized);
     QTRY_COMPARE_WITH_TIMEOUT(extent(), (QList<int>{-2, 1, 12, 6}), timeout);
+
+    // a block gives up the train the menu names
+    bool removed = false;
+    callMethod(*platform->getMethod(QStringLiteral("remove_train")), std::function<void(std::optional<const Error>)>([&](std::optional<const Error> error) { removed = !error; }), train);
+    QTRY_VERIFY_WITH_TIMEOUT(removed, timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(platform->trains().empty(), timeout);
   }
 
   void listTablesFollowTheirEntries()

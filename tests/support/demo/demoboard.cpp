@@ -280,6 +280,11 @@ void DemoWorld::addBoard()
       if(!areaFree(tile->x, tile->y, static_cast<int>(*width), static_cast<int>(*height), index))
         return Result::boolean(false);
       tile->data = (tile->data & 0xFF00FFFFu) | (uint32_t(*width - 1) << 16) | (uint32_t(*height - 1) << 20);
+      if(tile->objectHandle)
+      {
+        setValue(tile->objectHandle, QStringLiteral("width"), *width);
+        setValue(tile->objectHandle, QStringLiteral("height"), *height);
+      }
       pushTile(tile->x, tile->y, tile->data, tile->objectHandle);
       updateBoardExtent();
       return Result::boolean(true);
@@ -309,6 +314,12 @@ void DemoWorld::addBoard()
       tile->y = y;
       tile->data = (tile->data & ~0x0Eu) | (uint32_t(*rotate) << 1);
       const MirrorServer::Tile moved = *tile;
+      if(moved.objectHandle)
+      {
+        setValue(moved.objectHandle, QStringLiteral("x"), qint64(x));
+        setValue(moved.objectHandle, QStringLiteral("y"), qint64(y));
+        setValue(moved.objectHandle, QStringLiteral("rotate"), *rotate);
+      }
       pushTile(oldX, oldY, 0, 0);
       pushTile(moved.x, moved.y, moved.data, moved.objectHandle);
       updateBoardExtent();
@@ -319,6 +330,13 @@ void DemoWorld::addBoard()
 uint32_t DemoWorld::addTile(int16_t x, int16_t y, uint16_t tileId, uint8_t rotate, uint8_t width, uint8_t height, uint32_t object)
 {
   m_mirror.tiles[m_boardHandle].append({x, y, tileData(tileId, rotate, width, height, object != 0), object});
+  if(auto* description = m_world.object(object))
+  {
+    const std::pair<const char*, qint64> geometry[] = {{"x", x}, {"y", y}, {"width", width}, {"height", height}, {"rotate", rotate}};
+    for(const auto& [name, value] : geometry)
+      if(auto* item = description->item(QString::fromLatin1(name)))
+        item->value = value;
+  }
   return object;
 }
 
@@ -332,7 +350,20 @@ uint32_t DemoWorld::tileObject(uint16_t tileId, const QString& classId)
   const QString id = newId(prefix);
   const QString name = id.at(0).toUpper() + id.mid(1).replace(QLatin1Char('_'), QLatin1Char(' '));
   const uint32_t handle = newHandle();
-  ObjectDescription object(handle, classId, {readOnly(QStringLiteral("id"), ValueType::String, id), named(name)});
+  // where the tile lies and what it is: menus, drags and pictures read these
+  ObjectDescription object(handle, classId,
+    {
+      readOnly(QStringLiteral("id"), ValueType::String, id),
+      named(name),
+      Item::enumProperty(QStringLiteral("tile_id"), QStringLiteral("tile_id"), tileId, PropertyFlags::AccessRead)
+        .attribute(AttributeName::DisplayName, ValueType::String, QStringLiteral("board_tile:tile_id")),
+      Item::enumProperty(QStringLiteral("rotate"), QStringLiteral("tile_rotate"), 0, PropertyFlags::AccessRead)
+        .attribute(AttributeName::DisplayName, ValueType::String, QStringLiteral("board_tile:rotate")),
+      readOnly(QStringLiteral("x"), ValueType::Integer, 0).attribute(AttributeName::DisplayName, ValueType::String, QStringLiteral("board_tile:x")),
+      readOnly(QStringLiteral("y"), ValueType::Integer, 0).attribute(AttributeName::DisplayName, ValueType::String, QStringLiteral("board_tile:y")),
+      readOnly(QStringLiteral("width"), ValueType::Integer, 1).attribute(AttributeName::DisplayName, ValueType::String, QStringLiteral("board_tile:width")),
+      readOnly(QStringLiteral("height"), ValueType::Integer, 1).attribute(AttributeName::DisplayName, ValueType::String, QStringLiteral("board_tile:height")),
+    });
 
   // an operating method that sets one enum property to one of its values
   const auto operated = [this, handle, &object](const QString& property, const QString& enumName, qint64 initial, const QString& method, const QVariantList& values)
@@ -372,8 +403,24 @@ uint32_t DemoWorld::tileObject(uint16_t tileId, const QString& classId)
     object.add(sensors);
     object.add(Item::property(QStringLiteral("powered"), ValueType::Boolean, true, PropertyFlags::AccessRead));
     object.add(Item::objectVectorProperty(QStringLiteral("trains"), {}, PropertyFlags::AccessRead));
-    object.add(Item::method(QStringLiteral("assign_train"), ValueType::Invalid, {ValueType::String}));
+    object.add(Item::method(QStringLiteral("assign_train"), ValueType::Invalid, {ValueType::String})
+                 .attribute(AttributeName::ObjectList, ValueType::String, QStringLiteral("world.trains")));
     object.add(Item::method(QStringLiteral("remove_train"), ValueType::Invalid, {ValueType::Object}));
+    object.add(Item::method(QStringLiteral("flip_train"), ValueType::Invalid));
+    m_requests.setMethod(handle, QStringLiteral("flip_train"),
+      [this, handle](const RequestServer::Call& call)
+      {
+        // every train in the block turns round
+        if(!call.complete || !m_world.object(handle))
+          return Result::error(ErrorCode::badArgument);
+        for(const QVariant& status : value(handle, QStringLiteral("trains")).toList())
+        {
+          const uint32_t statusHandle = handleOf(status.toString());
+          const qint64 direction = value(statusHandle, QStringLiteral("direction")).toLongLong();
+          setValue(statusHandle, QStringLiteral("direction"), direction == 1 ? qint64(2) : direction == 2 ? qint64(1) : direction);
+        }
+        return Result::success();
+      });
     m_requests.setMethod(handle, QStringLiteral("assign_train"),
       [this, handle](const RequestServer::Call& call)
       {
@@ -386,11 +433,17 @@ uint32_t DemoWorld::tileObject(uint16_t tileId, const QString& classId)
     m_requests.setMethod(handle, QStringLiteral("remove_train"),
       [this, handle](const RequestServer::Call& call)
       {
-        const auto* status = call.complete && !call.arguments.isEmpty() ? m_world.object(static_cast<uint32_t>(call.arguments[0].second.toLongLong())) : nullptr;
+        // the train, by handle or by id
+        const auto argument = call.complete && !call.arguments.isEmpty() ? call.arguments[0] : QPair<ValueType, QVariant>{};
+        const auto* train = argument.first == ValueType::String ? m_world.findById(argument.second.toString())
+                                                                : m_world.object(static_cast<uint32_t>(argument.second.toLongLong()));
         QVariantList trains = value(handle, QStringLiteral("trains")).toList();
-        if(!status || !trains.contains(status->id()))
+        const auto status = train ? std::find_if(trains.cbegin(), trains.cend(),
+                                      [&](const QVariant& s) { return value(handleOf(s.toString()), QStringLiteral("train")).toString() == train->id(); })
+                                  : trains.cend();
+        if(status == trains.cend())
           return Result::error(ErrorCode::badArgument, {call.name});
-        trains.removeAll(status->id());
+        trains.removeAt(status - trains.cbegin());
         setValue(handle, QStringLiteral("trains"), trains);
         if(trains.isEmpty())
           setValue(handle, QStringLiteral("state"), qint64(2));

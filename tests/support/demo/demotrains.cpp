@@ -82,6 +82,9 @@ void DemoWorld::addTrains()
   addTrain(QStringLiteral("Regional express"), {loco, coach});
   // double-headed: two grids of functions in its throttle
   addTrain(QStringLiteral("Freight"), {engine, second, wagon1, wagon2});
+  // a route a train can be given from the board
+  List& routes = list(QStringLiteral("train_routes"));
+  addEntry(routes, QStringLiteral("train_route"), newId(routes.entryPrefix), {named(QStringLiteral("Station to siding"))});
 }
 
 uint32_t DemoWorld::addDecoder(const QString& name, qint64 address, const QList<DecoderFunction>& functions)
@@ -178,6 +181,26 @@ uint32_t DemoWorld::addTrain(const QString& name, const QStringList& vehicles)
       Item::property(QStringLiteral("emergency_stop"), ValueType::Boolean, false),
       Item::property(QStringLiteral("has_throttle"), ValueType::Boolean, false, PropertyFlags::AccessRead),
       Item::property(QStringLiteral("throttle_name"), ValueType::String, QString(), PropertyFlags::AccessRead),
+      Item::property(QStringLiteral("automatic"), ValueType::Boolean, false),
+      Item::objectProperty(QStringLiteral("route"), QString(), PropertyFlags::AccessRead),
+      Item::method(QStringLiteral("assign_route"), ValueType::Invalid, {ValueType::String})
+        .attribute(AttributeName::ObjectList, ValueType::String, QStringLiteral("world.train_routes")),
+      Item::method(QStringLiteral("cancel_route"), ValueType::Invalid),
+    });
+  m_requests.setMethod(handle, QStringLiteral("assign_route"),
+    [this, handle](const RequestServer::Call& call)
+    {
+      const auto* route = m_world.findById(call.stringArgument(0));
+      if(!call.complete || !route || route->classId != QLatin1String("train_route"))
+        return Result::error(ErrorCode::badArgument, {call.stringArgument(0)});
+      setValue(handle, QStringLiteral("route"), route->id());
+      return Result::success();
+    });
+  m_requests.setMethod(handle, QStringLiteral("cancel_route"),
+    [this, handle](const RequestServer::Call&)
+    {
+      setValue(handle, QStringLiteral("route"), QString());
+      return Result::success();
     });
 
   // dragged on the board from one block to another
