@@ -106,6 +106,18 @@ void fill(TestWorld& world)
       I::method("create", ValueType::Object), I::method("delete", ValueType::Invalid, {ValueType::String})}});
   world.add({52, "cbus_node_list", {I::property("id", ValueType::String, "cbus_nodes", PropertyFlags::AccessRead)}});
 
+  world.add({53, "input_monitor",
+    {I::property("id", ValueType::String, "monitor", PropertyFlags::AccessRead), I::property("address_min", ValueType::Integer, 1, PropertyFlags::AccessRead),
+      I::property("address_max", ValueType::Integer, 16, PropertyFlags::AccessRead),
+      I::event("input_used_changed", {ValueType::Integer, ValueType::Boolean}),
+      I::event("input_value_changed", {ValueType::Integer, ValueType::Enum}, {QString(), "tristate"})}});
+  world.add({54, "output_keyboard.test",
+    {I::property("id", ValueType::String, "keyboard", PropertyFlags::AccessRead), I::enumProperty("output_type", "output_type", 1),
+      I::property("address_min", ValueType::Integer, 1, PropertyFlags::AccessRead), I::property("address_max", ValueType::Integer, 16, PropertyFlags::AccessRead),
+      I::event("output_used_changed", {ValueType::Integer, ValueType::Boolean}),
+      I::event("output_value_changed", {ValueType::Integer, ValueType::Enum}, {QString(), "output_value"}),
+      I::method("set_output_value", ValueType::Boolean, {ValueType::Integer, ValueType::Enum})}});
+
   world.add({49, "train_route",
     {I::property("id", ValueType::String, "route_1", PropertyFlags::AccessRead), I::property("name", ValueType::String, "Out"),
       I::objectVectorProperty("entries_resolved", {"route_1.entry"}, PropertyFlags::AccessRead)}});
@@ -329,6 +341,9 @@ private Q_SLOTS:
     QTest::newRow("lua script, name typed in") << Row{Open::ById, "script_1", SubWindowType::Object, {}, Use::TypeInLineEdit};
     QTest::newRow("lua script list, create pending") << Row{Open::ById, "world.lua_scripts", SubWindowType::Object, {}, Use::CreateInList};
     QTest::newRow("train list, table pending") << Row{Open::ById, "world.trains", SubWindowType::Object, {}, Use::Nothing};
+    QTest::newRow("interface list, table pending") << Row{Open::ById, "world.interfaces", SubWindowType::Object, {}, Use::Nothing};
+    QTest::newRow("input monitor, states pending") << Row{Open::ById, "monitor", SubWindowType::Object, {}, Use::Nothing};
+    QTest::newRow("output keyboard, states pending") << Row{Open::ById, "keyboard", SubWindowType::Object, {}, Use::Nothing};
     QTest::newRow("node list, table pending") << Row{Open::ById, "cbus_nodes", SubWindowType::Object, {}, Use::Nothing};
     QTest::newRow("output map, items held") << Row{Open::ById, "map_1", SubWindowType::Object, lists, Use::Nothing};
     QTest::newRow("output map, answered") << Row{Open::ById, "map_1", SubWindowType::Object, {}, Use::Nothing};
