@@ -20,6 +20,8 @@ targets="morvikelund-client morvikelund-translations"
 cmake --build build --target $targets
 
 export MORVIKELUND_LOCALE_PATH="${MORVIKELUND_LOCALE_PATH:-$(pwd)/build/lang}"
+# the sample LNCV module database, unless another is chosen
+export MORVIKELUND_LNCVXML_PATH="${MORVIKELUND_LNCVXML_PATH-$(pwd)/src/resources/lncv}"
 
 if [ "$demo" -eq 0 ]; then
   exec build/morvikelund-client "$@"

@@ -40,6 +40,7 @@
 #include "shell/worldfiles.hpp"
 #include "shell/worldlistdialog.hpp"
 #include "tools/diagnosticreportdialog.hpp"
+#include "tools/lncvprogrammer.hpp"
 #include "wizard/introductionwizard.hpp"
 #include "wizard/newboardwizard.hpp"
 #include "wizard/newworldwizard.hpp"
@@ -347,7 +348,17 @@ void MainWindow::buildMenus()
   QAction* aboutServer = newAction(m_menuServer, "about_server", trKey("qtapp.mainmenu:about_server"));
   connect(aboutServer, &QAction::triggered, this, [this]() { About::showServerAbout(this, m_connection); });
   m_menuProgramming = newMenu(menu, "menu_programming", trKey("qtapp.mainmenu:programming"));
-  markUnavailable(newAction(m_menuProgramming, "lncv_programmer", trDialog("lncv_programmer:lncv_programmer")));
+  QAction* lncvProgrammer = newAction(m_menuProgramming, "lncv_programmer", trDialog("lncv_programmer:lncv_programmer"));
+  connect(lncvProgrammer, &QAction::triggered, this,
+    [this]()
+    {
+      // a new programmer at each use, with a session of its own
+      auto* window = new QMdiSubWindow();
+      window->setAttribute(Qt::WA_DeleteOnClose);
+      window->setWidget(new LNCVProgrammer(m_connection));
+      m_mdiArea->addSubWindow(window);
+      window->show();
+    });
 
   // Help
   menu = newMenu(menuBar(), "menu_help", trKey("qtapp.mainmenu:help"));

@@ -134,7 +134,7 @@ QStringList writes(const TestServer& server)
 }
 
 // Which entries are disabled whatever the state, until their windows exist.
-const QStringList unavailable{"boards", "trains", "lncv_programmer", "add_interface_wizard"};
+const QStringList unavailable{"boards", "trains", "add_interface_wizard"};
 
 //! The enabling rules by the two facts, for every entry whose window exists.
 void checkEnabling(const MainWindow& window, bool connected, bool world)

@@ -72,6 +72,7 @@ DemoWorld::DemoWorld(TestServer& server, TestWorld& world, RequestServer& reques
   addListTools();
   addServerSettings();
   addMoreHardware();
+  addLNCVProgramming();
   updateTables();
   log(LogCode::started, QStringLiteral("morvikelund"));
   log(LogCode::worldLoaded, worldId);

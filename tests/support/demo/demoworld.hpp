@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "testworld.hpp"
@@ -177,8 +178,9 @@ private:
   void moveTrains();
   void dropGoneThrottles();
 
-  // the server's diagnostic report (demotools.cpp)
+  // the server's diagnostic report and the LNCV programmer (demotools.cpp)
   void addDiagnosticReport();
+  void addLNCVProgramming();
 
   // the interface and its monitors (demohardware.cpp)
   void addInterface();
@@ -207,6 +209,9 @@ private:
   //! Sensor tile objects by the input address that drives them.
   QMap<uint32_t, uint32_t> m_inputSensors;
   QMap<uint32_t, Throttle> m_throttles;
+
+  //! The simulated LocoNet modules of the LNCV programmer.
+  std::shared_ptr<struct DemoLNCVModules> m_lncvModules;
 
   QList<MirrorServer::LogEntry> m_log;
   QSet<int> m_logClients;
