@@ -188,10 +188,8 @@ void LNCVProgrammer::loadInterfaces()
 void LNCVProgrammer::setInterfaceModel(const std::shared_ptr<TableModel>& table)
 {
   auto* model = new LNCVProgrammingListModel(table, m_interface);
-  QAbstractItemModel* old = m_interface->model();
+  // the box deletes a model of its own that it replaces
   m_interface->setModel(model);
-  if(old && old->parent() == m_interface)
-    old->deleteLater();
   // an update of the table resets the model: keep the interface chosen
   connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this]() { m_interfaceBeforeReset = m_interface->currentText(); });
   connect(model, &QAbstractItemModel::modelReset, this,

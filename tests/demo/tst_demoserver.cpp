@@ -11,6 +11,7 @@
 #include "itemevents.hpp"
 #include "mirror/abstractproperty.hpp"
 #include "mirror/blockrailtile.hpp"
+#include "mirror/event.hpp"
 #include "mirror/board.hpp"
 #include "mirror/inputmonitor.hpp"
 #include "mirror/method.hpp"
@@ -615,6 +616,52 @@ private Q_SLOTS:
     QCOMPARE(log.count(QLatin1Char('\n')), demo.demoWorld().logEntries().size());
     QVERIFY(log.contains(QStringLiteral(" report_marker ")));
     QVERIFY(world.contains("5d1e7c2a-3b4f-4e8a-9c61-0d2b7f3a9e14"));
+  }
+
+  void lncvProgrammerAnswersFromItsModule()
+  {
+    DemoServer demo(testOptions());
+    QVERIFY(demo.start(nullptr));
+    Client client(demo.url());
+    QVERIFY(client.waitConnected());
+
+    // the LocoNet interface is the one that programs LNCVs
+    auto table = tableOf(client, QStringLiteral("world.lncv_programming_controllers"));
+    QVERIFY(table);
+    table->setRegion(0, 1, 0, 10);
+    QTRY_COMPARE_WITH_TIMEOUT(table->getValue(0, 0).isEmpty(), false, timeout);
+    QCOMPARE(table->rowCount(), 1);
+    const QString interface = table->getValue(0, 0);
+    QVERIFY(interface.startsWith(QStringLiteral("loconet_")));
+
+    QVERIFY(!call<ObjectPtr>(*client.world(), QStringLiteral("get_lncv_programmer"), QStringLiteral("nothing")).value_or(nullptr));
+    const ObjectPtr programmer = call<ObjectPtr>(*client.world(), QStringLiteral("get_lncv_programmer"), interface).value_or(nullptr);
+    QVERIFY(programmer);
+    Event* event = programmer->getEvent(QStringLiteral("on_read_response"));
+    QVERIFY(event);
+    QList<QList<QVariant>> answers;
+    connect(event, &Event::fired, this, [&](const QList<QVariant>& arguments) { answers.append(arguments); });
+
+    // the sample database's occupancy detector sits at address 3
+    QCOMPARE(call<bool>(*programmer, QStringLiteral("start"), 5010, 4), std::optional<bool>(false));
+    QCOMPARE(call<bool>(*programmer, QStringLiteral("start"), 5010, 3), std::optional<bool>(true));
+    QTRY_COMPARE_WITH_TIMEOUT(answers.size(), 1, timeout);
+    QCOMPARE(answers.last(), (QList<QVariant>{true, 0, 3}));
+
+    callMethod(*programmer->getMethod(QStringLiteral("read")), nullptr, 2);
+    QTRY_COMPARE_WITH_TIMEOUT(answers.size(), 2, timeout);
+    QCOMPARE(answers.last(), (QList<QVariant>{true, 2, 15}));
+    callMethod(*programmer->getMethod(QStringLiteral("write")), nullptr, 2, 30);
+    QTRY_COMPARE_WITH_TIMEOUT(answers.size(), 3, timeout);
+    QCOMPARE(answers.last(), (QList<QVariant>{true, 2, 30}));
+    // read-only and unknown LNCVs fail
+    callMethod(*programmer->getMethod(QStringLiteral("write")), nullptr, 7, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(answers.size(), 4, timeout);
+    QCOMPARE(answers.last().value(0).toBool(), false);
+    callMethod(*programmer->getMethod(QStringLiteral("read")), nullptr, 99);
+    QTRY_COMPARE_WITH_TIMEOUT(answers.size(), 5, timeout);
+    QCOMPARE(answers.last().value(0).toBool(), false);
+    callMethod(*programmer->getMethod(QStringLiteral("stop")), nullptr);
   }
 
   void throttleDrivesATrain()
