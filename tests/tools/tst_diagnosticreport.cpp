@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "archivelisting.hpp"
+#include "windowsession.hpp"
 #include "editors/alertwidget.hpp"
 #include "foundation/locale.hpp"
 #include "protocol/connection.hpp"
@@ -79,69 +80,6 @@ struct SaveDialog
   ~SaveDialog() { DiagnosticReportDialog::setSaveFileDialog({}); }
 };
 
-// A main window, connected on demand to a test double that serves a small
-// world and the diagnostic report.
-struct WindowSession
-{
-  TestWorld world;
-  TestServer server;
-  std::optional<RequestServer> requests;
-  MainWindow window;
-
-  WindowSession()
-  {
-    world.rootHandle = 1;
-    world.add(ObjectDescription(1, QStringLiteral("root"), {Item::objectProperty(QStringLiteral("world"), QStringLiteral("world"), PropertyFlags::AccessRead)}));
-    world.add(ObjectDescription(2, QStringLiteral("world"),
-      {
-        Item::property(QStringLiteral("id"), ValueType::String, QStringLiteral("world"), PropertyFlags::AccessRead),
-        Item::property(QStringLiteral("name"), ValueType::String, QStringLiteral("Yard")),
-      }));
-    server.serve(world);
-    requests.emplace(server, world);
-    window.resize(640, 480);
-    window.move(0, 0);
-  }
-
-  ~WindowSession()
-  {
-    if(auto connection = window.connection())
-    {
-      connection->disconnectFromHost();
-      static_cast<void>(QTest::qWaitFor([&]() { return connection->state() == Connection::State::Disconnected; }, 5000));
-    }
-  }
-
-  //! Runs the window's connect dialog; a dialog that never connects is closed.
-  bool connect()
-  {
-    if(!server.listen())
-      return false;
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [this]()
-      {
-        if(auto* dialog = window.findChild<ConnectDialog*>())
-          dialog->reject();
-      });
-    guard.start(20000);
-    window.connectToServer(QStringLiteral("127.0.0.1:%1").arg(server.port()));
-    return window.connection() && window.connection()->state() == Connection::State::Connected;
-  }
-
-  //! Shows the window and opens the report dialog from the Help menu.
-  DiagnosticReportDialog* openDialog()
-  {
-    window.show();
-    if(!QTest::qWaitForWindowExposed(&window))
-      return nullptr;
-    auto* action = window.findChild<QAction*>(QStringLiteral("diagnostic_report"));
-    if(!action || !action->isEnabled())
-      return nullptr;
-    action->trigger();
-    return window.findChild<DiagnosticReportDialog*>();
-  }
-};
 
 //! A dialog without the main window, deleted when it closes, as the main window opens it.
 DiagnosticReportDialog* openDialog(QWidget& parent)

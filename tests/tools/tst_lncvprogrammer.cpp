@@ -2,6 +2,8 @@
 #include <QElapsedTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -13,12 +15,14 @@
 #include "lncvfixture.hpp"
 #include "foundation/locale.hpp"
 #include "mirror/event.hpp"
+#include "shell/mdiarea.hpp"
 #include "shell/startup.hpp"
 #include "protocol/error.hpp"
 #include "mirror/object.hpp"
 #include "mirrorserver.hpp"
 #include "requestserver.hpp"
 #include "testsession.hpp"
+#include "windowsession.hpp"
 
 namespace
 {
@@ -68,7 +72,7 @@ struct ProgrammerSession
     world.add(ObjectDescription(controllersHandle, QStringLiteral("list.lncv_programming_controller"),
       {Item::property(QStringLiteral("id"), ValueType::String, QStringLiteral("world.lncv_programming_controllers"), PropertyFlags::AccessRead)}));
     mirror.tables.insert(controllersHandle, MirrorServer::Table{controllersHandle, QStringLiteral("lncv_programming_controller_table"),
-      {QStringLiteral("id"), QStringLiteral("name")}, 2, {{{0, 0}, QStringLiteral("loconet_1")}, {{1, 0}, QStringLiteral("LocoNet")},
+      {QStringLiteral("object:id"), QStringLiteral("object:name")}, 2, {{{0, 0}, QStringLiteral("loconet_1")}, {{1, 0}, QStringLiteral("LocoNet")},
         {{0, 1}, QStringLiteral("loconet_2")}, {{1, 1}, QStringLiteral("Second")}}, true});
 
     ObjectDescription object(programmerHandle, QStringLiteral("lncv_programmer"),
@@ -468,8 +472,8 @@ private Q_SLOTS:
 
     const QString failed = trText("lncv_programmer:sending_start_failed");
     QTest::newRow("refused") << true << true << 0 << 0 << failed;
-    QTest::newRow("start error") << true << true << 0 << 2000004 << failed + QLatin1Char(' ') + Error(2000004).toString();
-    QTest::newRow("no programmer") << true << true << 3000007 << 0 << failed + QLatin1Char(' ') + Error(3000007).toString();
+    QTest::newRow("start error") << true << true << 0 << 4000022 << failed + QLatin1Char(' ') + Error(4000022, {QStringLiteral("x")}).toString();
+    QTest::newRow("no programmer") << true << true << 4000020 << 0 << failed + QLatin1Char(' ') + Error(4000020, {QStringLiteral("x")}).toString();
     QTest::newRow("no get_lncv_programmer") << false << true << 0 << 0 << failed;
     QTest::newRow("programmer without start") << true << false << 0 << 0 << failed;
   }
@@ -485,10 +489,10 @@ private Q_SLOTS:
     s.startAccepted = false;
     if(getProgrammerError)
       s.requests.setMethod(worldHandle, QStringLiteral("get_lncv_programmer"),
-        [getProgrammerError](const RequestServer::Call&) { return Result::error(static_cast<uint32_t>(getProgrammerError)); });
+        [getProgrammerError](const RequestServer::Call&) { return Result::error(static_cast<uint32_t>(getProgrammerError), {QStringLiteral("x")}); });
     if(startError)
       s.requests.setMethod(programmerHandle, QStringLiteral("start"),
-        [startError](const RequestServer::Call&) { return Result::error(static_cast<uint32_t>(startError)); });
+        [startError](const RequestServer::Call&) { return Result::error(static_cast<uint32_t>(startError), {QStringLiteral("x")}); });
     QVERIFY(s.open());
     s.start();
     QTRY_VERIFY(s.status() != trText("lncv_programmer:sending_start"));
@@ -605,6 +609,34 @@ private Q_SLOTS:
     const QString file = QDir(dir).filePath(QStringLiteral("lncv_programmer.png"));
     QVERIFY(s.programmer->grab().save(file));
     qunsetenv("MORVIKELUND_LNCVXML_PATH");
+  }
+
+  void programmingMenuOpensANewProgrammerEachTime()
+  {
+    ConnectDialog::setBroadcastAddressProvider([]() { return QList<QHostAddress>{}; });
+    LNCVFolder folder;
+    WindowSession session;
+    session.window.show();
+    QVERIFY(session.connect());
+    auto* action = session.window.findChild<QAction*>(QStringLiteral("lncv_programmer"));
+    QVERIFY(action);
+    QTRY_VERIFY(action->isEnabled() && session.window.findChild<QMenu*>(QStringLiteral("menu_programming"))->isEnabled());
+    QCOMPARE(action->text(), trText("lncv_programmer:lncv_programmer") + QStringLiteral("..."));
+
+    action->trigger();
+    action->trigger();
+    QList<QPointer<QMdiSubWindow>> windows;
+    for(QMdiSubWindow* window : session.window.mdiArea()->subWindowList())
+      if(qobject_cast<LNCVProgrammer*>(window->widget()))
+        windows.append(window);
+    QCOMPARE(windows.size(), 2);
+    QVERIFY(windows[0]->widget() != windows[1]->widget());
+    QVERIFY(windows[0]->testAttribute(Qt::WA_DeleteOnClose));
+    QCOMPARE(windows[0]->widget()->windowTitle(), trText("lncv_programmer:lncv_programmer"));
+    QVERIFY(windows[0]->isVisible());
+    windows[0]->close();
+    QTRY_VERIFY(!windows[0]);
+    QVERIFY(windows[1]);
   }
 };
 

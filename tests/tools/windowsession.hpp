@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QAction>
+#include <QTest>
+#include <QTimer>
+#include <optional>
+
+#include "protocol/connection.hpp"
+#include "requestserver.hpp"
+#include "shell/connectdialog.hpp"
+#include "shell/mainwindow.hpp"
+#include "testserver.hpp"
+#include "testworld.hpp"
+#include "tools/diagnosticreportdialog.hpp"
+
+// A main window, connected on demand to a test double that serves a small
+// world and the diagnostic report.
+struct WindowSession
+{
+  using Item = ItemDescription;
+
+  TestWorld world;
+  TestServer server;
+  std::optional<RequestServer> requests;
+  MainWindow window;
+
+  WindowSession()
+  {
+    world.rootHandle = 1;
+    world.add(ObjectDescription(1, QStringLiteral("root"), {Item::objectProperty(QStringLiteral("world"), QStringLiteral("world"), PropertyFlags::AccessRead)}));
+    world.add(ObjectDescription(2, QStringLiteral("world"),
+      {
+        Item::property(QStringLiteral("id"), ValueType::String, QStringLiteral("world"), PropertyFlags::AccessRead),
+        Item::property(QStringLiteral("name"), ValueType::String, QStringLiteral("Yard")),
+      }));
+    server.serve(world);
+    requests.emplace(server, world);
+    window.resize(640, 480);
+    window.move(0, 0);
+  }
+
+  ~WindowSession()
+  {
+    if(auto connection = window.connection())
+    {
+      connection->disconnectFromHost();
+      static_cast<void>(QTest::qWaitFor([&]() { return connection->state() == Connection::State::Disconnected; }, 5000));
+    }
+  }
+
+  //! Runs the window's connect dialog; a dialog that never connects is closed.
+  bool connect()
+  {
+    if(!server.listen())
+      return false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [this]()
+      {
+        if(auto* dialog = window.findChild<ConnectDialog*>())
+          dialog->reject();
+      });
+    guard.start(20000);
+    window.connectToServer(QStringLiteral("127.0.0.1:%1").arg(server.port()));
+    return window.connection() && window.connection()->state() == Connection::State::Connected;
+  }
+
+  //! Shows the window and opens the report dialog from the Help menu.
+  DiagnosticReportDialog* openDialog()
+  {
+    window.show();
+    if(!QTest::qWaitForWindowExposed(&window))
+      return nullptr;
+    auto* action = window.findChild<QAction*>(QStringLiteral("diagnostic_report"));
+    if(!action || !action->isEnabled())
+      return nullptr;
+    action->trigger();
+    return window.findChild<DiagnosticReportDialog*>();
+  }
+};
