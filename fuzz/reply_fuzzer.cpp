@@ -106,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         requestId = callMethod(method, [](std::optional<const Error>) {});
         break;
       case 5:
-        requestId = connection->getServerDiagnosticReport([](const QString&, const QString&, const QByteArray&) {});
+        requestId = connection->getServerDiagnosticReport([](const QString&, const QString&, const QByteArray&, std::optional<const Error>) {});
         break;
       case 6:
         requestId = callMethodR<ObjectPtr>(*connection, "fuzz.m", keep);

@@ -10,10 +10,15 @@ BlockRailTile::BlockRailTile(const std::shared_ptr<Connection>& connection, unsi
 {
 }
 
-BlockRailTile::~BlockRailTile()
+BlockRailTile::~BlockRailTile() = default;
+
+QList<int> BlockRailTile::trainsRequestIds() const
 {
-  for(int requestId : m_trainsRequestIds)
-    connection()->cancelRequest(requestId);
+  QList<int> ids;
+  for(const auto& request : m_trainsRequests)
+    if(request.isPending())
+      ids.append(request.id());
+  return ids;
 }
 
 void BlockRailTile::created()
@@ -36,11 +41,11 @@ void BlockRailTile::updateTrains()
     return;
   }
 
-  auto requestId = std::make_shared<int>(-1);
-  *requestId = m_trainsProperty->getObjects(0, m_trainsProperty->size() - 1,
-    [this, requestId](const std::vector<ObjectPtr>& objects, std::optional<const Error>)
+  // requests that ended make room for the new one
+  std::erase_if(m_trainsRequests, [](const PendingRequest& request) { return !request.isPending(); });
+  const int requestId = m_trainsProperty->getObjects(0, m_trainsProperty->size() - 1,
+    [this](const std::vector<ObjectPtr>& objects, std::optional<const Error>)
     {
-      m_trainsRequestIds.removeOne(*requestId);
       // an error reply delivers no objects: the list becomes empty; the tile
       // itself is left out, since a tile holding itself would never be released
       m_trains.clear();
@@ -52,7 +57,7 @@ void BlockRailTile::updateTrains()
           connect(status, &TrainBlockStatus::changed, this, &BlockRailTile::emitTrainsChanged, Qt::UniqueConnection);
       Q_EMIT trainsChanged();
     });
-  m_trainsRequestIds.append(*requestId);
+  m_trainsRequests.emplace_back(connection(), requestId);
 }
 
 void BlockRailTile::emitTrainsChanged()

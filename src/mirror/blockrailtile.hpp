@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "mirror/object.hpp"
+#include "protocol/pendingrequest.hpp"
 
 // Tile object of a block: keeps the train status objects of its "trains"
 // property resolved, so a board can paint and offer them without fetching.
@@ -23,7 +24,7 @@ public:
   //! The resolved train status objects, in property order.
   inline const std::vector<ObjectPtr>& trains() const { return m_trains; }
   //! Ids of the resolutions still pending, oldest first.
-  const QList<int>& trainsRequestIds() const { return m_trainsRequestIds; }
+  QList<int> trainsRequestIds() const;
 
 public Q_SLOTS:
   //! Resolves every element of "trains"; an empty property clears the list at once.
@@ -34,9 +35,9 @@ Q_SIGNALS:
   void trainsChanged();
 
 private:
-  // Every pending id is kept: each reply is applied in arrival order, and
-  // all of them are cancelled when the tile goes.
-  QList<int> m_trainsRequestIds;
+  // Every pending request is kept: each reply is applied in arrival order,
+  // and all of them are cancelled when the tile goes.
+  std::vector<PendingRequest> m_trainsRequests;
   ObjectVectorProperty* m_trainsProperty = nullptr;
   std::vector<ObjectPtr> m_trains;
 };

@@ -12,21 +12,16 @@ Board::Board(std::shared_ptr<Connection> connection, unsigned int handle)
 {
 }
 
-Board::~Board()
-{
-  connection()->cancelRequest(m_tileDataRequestId);
-}
+Board::~Board() = default;
 
 void Board::getTileData()
 {
   // only the latest download is kept: an earlier reply brings the same tiles
-  connection()->cancelRequest(m_tileDataRequestId);
-  m_tileDataRequestId = connection()->getTileData(*this);
+  m_tileDataRequest = PendingRequest(connection(), connection()->getTileData(*this));
 }
 
 void Board::getTileDataResponse(const Message& message)
 {
-  m_tileDataRequestId = -1;
   // an error body is no tile list
   if(message.isError())
     return;

@@ -12,6 +12,7 @@
 #include "board/tilerotate.hpp"
 #include "mirror/object.hpp"
 #include "protocol/error.hpp"
+#include "protocol/pendingrequest.hpp"
 
 // One cell of a board; on the wire a u32 with x in the low and y in the high 16 bits.
 struct TileLocation
@@ -114,7 +115,7 @@ public:
   //! Tile objects by the origin cell of their tile.
   inline const TileObjectMap& tileObjects() const { return m_tileObjects; }
   //! Id of the pending tile download, -1 when none.
-  int tileDataRequestId() const { return m_tileDataRequestId; }
+  int tileDataRequestId() const { return m_tileDataRequest.id(); }
 
   //! Asks for every tile; the reply is applied on top of what the maps hold.
   void getTileData();
@@ -144,5 +145,5 @@ private:
 
   TileDataMap m_tileData;
   TileObjectMap m_tileObjects;
-  int m_tileDataRequestId = -1;
+  PendingRequest m_tileDataRequest;
 };

@@ -13,14 +13,12 @@ InputMonitor::InputMonitor(const std::shared_ptr<Connection>& connection, unsign
   // created() has run when it is applied
   auto message = Message::newRequest(Message::Command::InputMonitorGetInputInfo);
   message->write<uint32_t>(handle);
-  m_requestId = message->requestId();
+  const int requestId = message->requestId();
   connection->send(message, [this](const std::shared_ptr<Message>& reply) { snapshotReply(*reply); });
+  m_request = PendingRequest(*connection, requestId);
 }
 
-InputMonitor::~InputMonitor()
-{
-  connection()->cancelRequest(m_requestId);
-}
+InputMonitor::~InputMonitor() = default;
 
 void InputMonitor::created()
 {
@@ -60,7 +58,6 @@ const InputMonitor::InputState& InputMonitor::getInputState(uint32_t address) co
 
 void InputMonitor::snapshotReply(const Message& message)
 {
-  m_requestId = -1;
   // an error body is no snapshot
   if(message.isError())
     return;

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "mirror/object.hpp"
+#include "protocol/pendingrequest.hpp"
 
 // Mirror of an input monitor: the state of every input address, filled by a
 // snapshot requested at construction and kept current by two events.
@@ -34,7 +35,7 @@ public:
   void simulateInputChange(uint32_t address);
 
   //! Id of the pending snapshot request, -1 when none.
-  int requestId() const { return m_requestId; }
+  int requestId() const { return m_request.id(); }
 
 Q_SIGNALS:
   void inputStateChanged(uint32_t address);
@@ -42,7 +43,7 @@ Q_SIGNALS:
 private:
   void snapshotReply(const Message& message);
 
-  int m_requestId = -1;
+  PendingRequest m_request;
   std::unordered_map<uint32_t, InputState> m_inputStates;
   Method* m_simulateInputChange = nullptr;
   Event* m_inputUsedChanged = nullptr;

@@ -12,14 +12,12 @@ OutputKeyboard::OutputKeyboard(std::shared_ptr<Connection> connection, unsigned 
   // output type read in created() decides the entry layout
   auto message = Message::newRequest(Message::Command::OutputKeyboardGetOutputInfo);
   message->write<uint32_t>(handle);
-  m_requestId = message->requestId();
+  const int requestId = message->requestId();
   this->connection()->send(message, [this](const std::shared_ptr<Message>& reply) { snapshotReply(*reply); });
+  m_request = PendingRequest(*this->connection(), requestId);
 }
 
-OutputKeyboard::~OutputKeyboard()
-{
-  connection()->cancelRequest(m_requestId);
-}
+OutputKeyboard::~OutputKeyboard() = default;
 
 void OutputKeyboard::created()
 {
@@ -66,7 +64,6 @@ const OutputKeyboard::OutputState& OutputKeyboard::getOutputState(uint32_t addre
 
 void OutputKeyboard::snapshotReply(const Message& message)
 {
-  m_requestId = -1;
   // an error body is no snapshot
   if(message.isError())
     return;

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "mirror/object.hpp"
+#include "protocol/pendingrequest.hpp"
 
 // Mirror of an output keyboard: the state of every output address, filled by
 // a snapshot requested at construction and kept current by two events.
@@ -37,7 +38,7 @@ public:
   inline uint8_t outputType() const { return m_outputType; }
 
   //! Id of the pending snapshot request, -1 when none.
-  int requestId() const { return m_requestId; }
+  int requestId() const { return m_request.id(); }
 
 Q_SIGNALS:
   void outputStateChanged(uint32_t address);
@@ -46,7 +47,7 @@ private:
   void snapshotReply(const Message& message);
   bool hasValues() const { return m_outputType == 1 || m_outputType == 2; }
 
-  int m_requestId = -1;
+  PendingRequest m_request;
   std::unordered_map<uint32_t, OutputState> m_outputStates;
   uint8_t m_outputType = 0;
   Event* m_outputUsedChanged = nullptr;

@@ -62,7 +62,7 @@ int setPropertyValue(Property& property, const T& value, std::function<void(std:
     [callback = std::move(callback)](const std::shared_ptr<Message>& reply)
     {
       if(reply->isError())
-        callback(Error(*reply));
+        callback(Error::fromReply(*reply));
       else
         callback(std::nullopt);
     });

@@ -3,6 +3,7 @@
 #include <QDateTime>
 
 #include "foundation/locale.hpp"
+#include "foundation/placemarkers.hpp"
 #include "foundation/theme.hpp"
 #include "protocol/connection.hpp"
 #include "protocol/error.hpp"
@@ -122,16 +123,16 @@ void ServerLogTableModel::processMessage(const Message& message)
     log.object = QString::fromLatin1(message.read<QByteArray>());
     log.code = message.read<uint32_t>();
     const auto argumentCount = message.read<uint8_t>();
-    QString text = Locale::tr(QStringLiteral("message:") + Error::codeText(log.code));
+    std::vector<QString> arguments;
     for(uint8_t j = 0; j < argumentCount && !message.failed(); ++j)
     {
-      const QString argument = QString::fromUtf8(message.read<QByteArray>());
+      QString argument = QString::fromUtf8(message.read<QByteArray>());
       if(!message.failed())
-        text = text.arg(argument);
+        arguments.push_back(std::move(argument));
     }
     if(message.failed())
       break;
-    log.message = std::move(text);
+    log.message = fillPlaceMarkers(Locale::tr(QStringLiteral("message:") + Error::codeText(log.code)), arguments);
     m_entries.append(std::move(log));
   }
 

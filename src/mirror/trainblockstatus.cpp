@@ -9,10 +9,15 @@ TrainBlockStatus::TrainBlockStatus(const std::shared_ptr<Connection>& connection
 {
 }
 
-TrainBlockStatus::~TrainBlockStatus()
+TrainBlockStatus::~TrainBlockStatus() = default;
+
+QList<int> TrainBlockStatus::trainRequestIds() const
 {
-  for(int requestId : m_trainRequestIds)
-    connection()->cancelRequest(requestId);
+  QList<int> ids;
+  for(const auto& request : m_trainRequests)
+    if(request.isPending())
+      ids.append(request.id());
+  return ids;
 }
 
 void TrainBlockStatus::created()
@@ -55,15 +60,15 @@ void TrainBlockStatus::updateTrain()
     return;
   }
 
-  auto requestId = std::make_shared<int>(-1);
-  *requestId = m_trainProperty->getObject(
-    [this, requestId](const ObjectPtr& object, std::optional<const Error>)
+  // requests that ended make room for the new one
+  std::erase_if(m_trainRequests, [](const PendingRequest& request) { return !request.isPending(); });
+  const int requestId = m_trainProperty->getObject(
+    [this](const ObjectPtr& object, std::optional<const Error>)
     {
-      m_trainRequestIds.removeOne(*requestId);
       // an error reply delivers an empty pointer: the train becomes empty; so
       // does the status itself, which would never be released if it held itself
       m_train = object.get() != this ? object : ObjectPtr();
       Q_EMIT changed();
     });
-  m_trainRequestIds.append(*requestId);
+  m_trainRequests.emplace_back(connection(), requestId);
 }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QList>
+#include <vector>
 
 #include "board/blocktraindirection.hpp"
 #include "mirror/object.hpp"
+#include "protocol/pendingrequest.hpp"
 
 // One train's presence in one block: its direction there, an identification
 // text and the train object, kept resolved.
@@ -27,7 +29,7 @@ public:
   //! The resolved train, possibly empty.
   inline const ObjectPtr& train() const { return m_train; }
   //! Ids of the resolutions still pending, oldest first.
-  const QList<int>& trainRequestIds() const { return m_trainRequestIds; }
+  QList<int> trainRequestIds() const;
 
 public Q_SLOTS:
   //! Resolves "train", or drops the train when the reference became empty.
@@ -37,9 +39,9 @@ Q_SIGNALS:
   void changed();
 
 private:
-  // Every pending id is kept: each reply is applied in arrival order, and
-  // all of them are cancelled when the status goes.
-  QList<int> m_trainRequestIds;
+  // Every pending request is kept: each reply is applied in arrival order,
+  // and all of them are cancelled when the status goes.
+  std::vector<PendingRequest> m_trainRequests;
   Property* m_directionProperty = nullptr;
   Property* m_identificationProperty = nullptr;
   ObjectProperty* m_trainProperty = nullptr;

@@ -134,22 +134,19 @@ std::optional<R> readResult(Connection& connection, const Message& reply)
   }
 }
 
-//! Reply handler of the typed forms. connection decodes object results; a
-//! reply cut short (error body included) never reaches the callback.
+//! Reply handler of the typed forms. connection decodes object results; an
+//! error reply gives the Error, a reply that cannot be read the client's own.
 template<class R, class ConnectionHolder>
 Connection::ReplyCallback resultHandler(ConnectionHolder connection, std::function<void(const R&, std::optional<const Error>)> callback)
 {
   return [connection = std::move(connection), callback = std::move(callback)](const std::shared_ptr<Message>& reply)
   {
     if(reply->isError())
-    {
-      const Error error(*reply);
-      if(!reply->failed())
-        callback(R{}, error);
-      return;
-    }
-    if(auto result = readResult<R>(*connection, *reply))
+      callback(R{}, Error::fromReply(*reply));
+    else if(auto result = readResult<R>(*connection, *reply))
       callback(*result, std::nullopt);
+    else
+      callback(R{}, Error::malformedReply());
   };
 }
 
@@ -158,7 +155,15 @@ int sendRequest(Connection& connection, std::unique_ptr<Message>& message, Conne
 {
   Q_ASSERT(callback);
   const int requestId = message->requestId();
-  connection.send(message, resultHandler<R>(std::move(holder), std::move(callback)));
+  Connection::ReplyCallback cancelledReader;
+  // an object result the server sent is read after a cancel, and so released
+  if constexpr(std::is_same_v<R, ObjectPtr>)
+    cancelledReader = [target = &connection](const std::shared_ptr<Message>& reply)
+    {
+      if(reply->isPlainResponse())
+        target->readObject(*reply);
+    };
+  connection.send(message, resultHandler<R>(std::move(holder), std::move(callback)), std::move(cancelledReader));
   return requestId;
 }
 }
@@ -182,15 +187,11 @@ int callMethod(Method& method, std::function<void(std::optional<const Error>)> c
   method.object().connection()->send(message,
     [callback = std::move(callback)](const std::shared_ptr<Message>& reply)
     {
-      if(reply->isError())
-      {
-        const Error error(*reply);
-        if(!reply->failed())
-          callback(error);
-        return;
-      }
       // the payload of a successful call is not read
-      callback(std::nullopt);
+      if(reply->isError())
+        callback(Error::fromReply(*reply));
+      else
+        callback(std::nullopt);
     });
   return requestId;
 }

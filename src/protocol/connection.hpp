@@ -25,6 +25,8 @@
 #include "mirror/attributename.hpp"
 #include "mirror/objectptr.hpp"
 #include "protocol/error.hpp"
+#include "protocol/pendingrequest.hpp"
+#include "protocol/requesttable.hpp"
 #include "protocol/valuetype.hpp"
 
 class Board;
@@ -101,9 +103,13 @@ public:
   //! Sends the message as one binary frame; no reply expected.
   void send(std::unique_ptr<Message>& message);
   //! Stores the callback under the message's request id (replacing an entry
-  //! with the same id), then sends. The callback must not be empty.
-  void send(std::unique_ptr<Message>& message, ReplyCallback callback);
-  //! Forgets a pending request; ids outside 0..65535 are ignored.
+  //! with the same id), then sends. The callback must not be empty; it runs
+  //! once with the reply unless the request is cancelled first. A reply that
+  //! carries objects needs cancelledReader, which reads such a reply when it
+  //! arrives after a cancel, so that its objects are released.
+  void send(std::unique_ptr<Message>& message, ReplyCallback callback, ReplyCallback cancelledReader = {});
+  //! Forgets a pending request, whose callback then never runs; ids outside
+  //! 0..65535 are ignored. Requesters hold a PendingRequest instead of the id.
   void cancelRequest(int requestId);
   //! Dispatches one received message.
   void processMessage(std::shared_ptr<Message> message);
@@ -129,8 +135,8 @@ public:
   void setUnitPropertyUnit(UnitProperty& property, long value);
   void setObjectPropertyById(const ObjectProperty& property, const QString& id);
 
-  using DiagnosticReportCallback = std::function<void(const QString& serverInfo, const QString& serverLog, const QByteArray& world)>;
-  //! An error reply gives three empty parts.
+  using DiagnosticReportCallback = std::function<void(const QString& serverInfo, const QString& serverLog, const QByteArray& world, std::optional<const Error> error)>;
+  //! An error reply, or one that cannot be read, gives three empty parts and the Error.
   int getServerDiagnosticReport(DiagnosticReportCallback callback);
 
   // tables, tiles and the server log
@@ -158,7 +164,8 @@ public:
   bool isParked(uint32_t handle) const { return releasedObjects.count(handle) != 0; }
   //! How often the handle was received since its mirror was made; 0 when unknown.
   uint32_t receiveCount(uint32_t handle) const;
-  int pendingRequestCount() const { return static_cast<int>(requestCallbacks.size()); }
+  //! Requests waiting for their reply; cancelled ones are not counted.
+  int pendingRequestCount() const { return m_requests.pendingCount(); }
 
 Q_SIGNALS:
   void stateChanged();
@@ -170,6 +177,7 @@ public Q_SLOTS:
   void socketError(QAbstractSocket::SocketError error);
 
 private:
+  friend class PendingRequest;
   class SocketSignalScope;
 
   void processFrame(const QByteArray& frame);
@@ -185,10 +193,13 @@ private:
   void closeSocket();
   void endSession();
 
-  //! Sends an object request; a malformed reply never reaches the callback
-  //! and runs malformed instead, when given.
-  int sendObjectRequest(std::unique_ptr<Message>& request, ObjectCallback callback, std::function<void()> malformed = {});
+  //! Cancels the request only when it is the one of that serial.
+  void cancelRequest(uint16_t requestId, uint64_t serial);
+  //! Sends a request whose reply holds one object block.
+  int sendObjectRequest(std::unique_ptr<Message>& request, ObjectCallback callback);
   int sendObjectsRequest(std::unique_ptr<Message>& request, uint32_t count, ObjectsCallback callback);
+  //! count object blocks; the reply is failed when one cannot be read.
+  std::vector<ObjectPtr> readObjects(const Message& reply, uint32_t count);
   int sendCallMethod(Method& method, const QString* argument, ObjectCallback callback);
 
   // the handle registry
@@ -207,15 +218,11 @@ private:
   State m_state = State::Disconnected;
   QString userName;
   QByteArray passwordDigest;
-  QMap<uint16_t, ReplyCallback> requestCallbacks;
-  //! Readers of pending replies that carry objects, kept apart so that a
-  //! cancelled reply can still be read (and its objects released).
-  QMap<uint16_t, ReplyCallback> objectReplyReaders;
-  QMap<uint16_t, ReplyCallback> cancelledObjectReplies;
+  RequestTable m_requests;
   QUuid m_sessionUUID;
   ObjectPtr m_rootObject;
   ObjectProperty* worldProperty = nullptr;
-  int worldRequestId = -1;
+  PendingRequest m_worldRequest;
   ObjectPtr m_world;
   //! Receiver of server-log events; not owned, null while forwarding is off.
   ServerLogTableModel* serverLogModel = nullptr;

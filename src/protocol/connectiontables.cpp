@@ -12,20 +12,30 @@ int Connection::getTableModel(const ObjectPtr& object, TableModelCallback callba
   auto message = Message::newRequest(Message::Command::GetTableModel);
   message->write<uint32_t>(object->handle());
   const int requestId = message->requestId();
-  send(message,
+  send(
+    message,
     [this, callback = std::move(callback)](const std::shared_ptr<Message>& reply)
     {
       if(reply->isError())
       {
-        callback({}, Error(*reply));
+        callback({}, Error::fromReply(*reply));
         return;
       }
-      // a malformed block never reaches the caller; its model is released again
+      // the model of a malformed block is released again
       std::shared_ptr<TableModel> model = readTableModel(*reply);
       if(!model)
+      {
+        callback({}, Error::malformedReply());
         return;
+      }
       tableModels.insert(model->handle(), model.get());
       callback(model, std::nullopt);
+    },
+    // the server opened the table: it is read, and so released
+    [this](const std::shared_ptr<Message>& reply)
+    {
+      if(reply->isPlainResponse())
+        readTableModel(*reply);
     });
   return requestId;
 }
@@ -85,10 +95,10 @@ int Connection::getTileData(Board& board)
   auto message = Message::newRequest(Message::Command::GetTileData);
   message->write<uint32_t>(board.handle());
   const int requestId = message->requestId();
-  // the board tests the reply itself; it cancels this request when it goes
-  send(message, [board = &board](const std::shared_ptr<Message>& reply) { board->getTileDataResponse(*reply); });
+  // the board tests the reply itself and cancels this request when it goes;
   // a cancelled reply still has its tile objects read, so they are released
-  objectReplyReaders.insert(static_cast<uint16_t>(requestId),
+  send(
+    message, [board = &board](const std::shared_ptr<Message>& reply) { board->getTileDataResponse(*reply); },
     [this](const std::shared_ptr<Message>& reply)
     {
       if(!reply->isPlainResponse())

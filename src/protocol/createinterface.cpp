@@ -14,17 +14,20 @@ CreateInterface::CreateInterface(std::shared_ptr<Object> world, QString classId,
   m_future.reportStarted();
   ObjectProperty* interfaces = m_world ? m_world->getObjectProperty(QStringLiteral("interfaces")) : nullptr;
   if(!interfaces)
+  {
+    fail(std::nullopt);
     return;
-  // the destructor cancels the request, so the callback never outlives the job
-  m_requestId = interfaces->getObject([this](const ObjectPtr& list, std::optional<const Error>) { listFetched(list); });
+  }
+  // the request goes with the job, so the callback never outlives it
+  m_request = PendingRequest(m_world->connection(),
+    interfaces->getObject([this](const ObjectPtr& list, std::optional<const Error> error) { listFetched(list, error); }));
 }
 
 CreateInterface::~CreateInterface()
 {
   if(!m_future.isFinished() && !m_cancelled)
     cancel();
-  if(m_requestId != -1)
-    m_world->connection()->cancelRequest(m_requestId);
+  m_request.cancel();
   // members go in reverse order: the watcher before the job it watches
 }
 
@@ -45,23 +48,30 @@ QFuture<ObjectPtr> CreateInterface::future() const
   return QFuture<ObjectPtr>(&shared);
 }
 
-void CreateInterface::listFetched(const ObjectPtr& list)
+void CreateInterface::listFetched(const ObjectPtr& list, std::optional<const Error> error)
 {
   const auto self = weak_from_this().lock();
-  m_requestId = -1;
-  if(!list || m_cancelled)
+  if(m_cancelled)
     return;
+  if(!list)
+  {
+    fail(error);
+    return;
+  }
   m_interfaceList = list;
   Method* create = m_interfaceList->getMethod(QStringLiteral("create"));
   if(!create)
+  {
+    fail(std::nullopt);
     return;
-  m_requestId = create->call(m_classId, [this](const ObjectPtr& interface, std::optional<const Error>) { created(interface); });
+  }
+  m_request = PendingRequest(m_world->connection(),
+    create->call(m_classId, [this](const ObjectPtr& interface, std::optional<const Error> error) { created(interface, error); }));
 }
 
-void CreateInterface::created(const ObjectPtr& interface)
+void CreateInterface::created(const ObjectPtr& interface, std::optional<const Error> error)
 {
   const auto self = weak_from_this().lock();
-  m_requestId = -1;
   if(m_cancelled)
   {
     if(interface)
@@ -69,7 +79,10 @@ void CreateInterface::created(const ObjectPtr& interface)
     return;
   }
   if(!interface)
+  {
+    fail(error);
     return;
+  }
   m_interface = interface;
   if(m_properties.empty())
   {
@@ -90,8 +103,12 @@ void CreateInterface::created(const ObjectPtr& interface)
 void CreateInterface::propertiesFinished()
 {
   const auto self = weak_from_this().lock();
-  if(!m_cancelled)
-    complete();
+  if(m_cancelled)
+    return;
+  // the interface exists either way; a failed write is told through error()
+  if(m_propertiesJob)
+    m_error = m_propertiesJob->error();
+  complete();
 }
 
 void CreateInterface::complete()
@@ -99,6 +116,13 @@ void CreateInterface::complete()
   // reportResult takes the future's lock and adds nothing to a cancelled or
   // finished future
   m_future.reportResult(m_interface);
+  m_future.reportFinished();
+}
+
+void CreateInterface::fail(std::optional<const Error> error)
+{
+  if(error)
+    m_error.emplace(*error);
   m_future.reportFinished();
 }
 

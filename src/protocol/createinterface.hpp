@@ -6,18 +6,22 @@
 #include <QString>
 #include <QVariant>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "mirror/objectptr.hpp"
+#include "protocol/error.hpp"
+#include "protocol/pendingrequest.hpp"
 
 class SetObjectProperties;
 
 // Adds one interface to the world: fetches the world's interface list, calls
 // its "create" with a class id, writes the initial property values to the
 // new interface and then finishes its future with the interface as result.
-// A failed step leaves the future started, without a result; cancel() deletes
-// an interface that was or gets created.
+// A failed step (an error reply, a missing list or "create" method) finishes
+// the future without a result, its Error kept in error(); cancel() deletes an
+// interface that was or gets created.
 //
 // Always made with std::make_shared.
 class CreateInterface : public std::enable_shared_from_this<CreateInterface>
@@ -39,13 +43,18 @@ public:
   void cancel();
 
   QFuture<ObjectPtr> future() const;
+  //! Why the job finished without a result, when the server said why; also
+  //! the error of a properties job that failed after the interface was made.
+  const std::optional<Error>& error() const { return m_error; }
   const QFutureInterface<ObjectPtr>& futureInterface() const { return m_future; }
 
 private:
-  void listFetched(const ObjectPtr& list);
-  void created(const ObjectPtr& interface);
+  void listFetched(const ObjectPtr& list, std::optional<const Error> error);
+  void created(const ObjectPtr& interface, std::optional<const Error> error);
   void propertiesFinished();
   void complete();
+  //! Finishes the future without a result.
+  void fail(std::optional<const Error> error);
   //! Calls the list's "delete" for the interface, without waiting for a reply.
   void deleteInterface(const ObjectPtr& interface);
 
@@ -55,7 +64,8 @@ private:
   ObjectPtr m_interface;
   QString m_classId;
   Properties m_properties;
-  int m_requestId = -1;
+  PendingRequest m_request;
+  std::optional<Error> m_error;
   std::shared_ptr<SetObjectProperties> m_propertiesJob;
   std::unique_ptr<QFutureWatcher<ObjectPtr>> m_propertiesWatcher;
   bool m_cancelled = false;

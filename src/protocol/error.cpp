@@ -3,6 +3,7 @@
 #include <QMessageBox>
 
 #include "foundation/locale.hpp"
+#include "foundation/placemarkers.hpp"
 #include "protocol/message.hpp"
 
 Error::Error(const Message& message)
@@ -22,6 +23,14 @@ Error::Error(const Message& message)
   }
 }
 
+Error Error::fromReply(const Message& reply)
+{
+  Error error(reply);
+  if(reply.failed())
+    return malformedReply();
+  return error;
+}
+
 Error::Error(uint32_t code_, std::vector<QString> args_)
   : code{code_}
   , args{std::move(args_)}
@@ -35,10 +44,7 @@ QString Error::codeText(uint32_t code)
 
 QString Error::toString() const
 {
-  QString text = Locale::tr(QStringLiteral("message:") + codeText());
-  for(const auto& arg : args)
-    text = text.arg(arg);
-  return text;
+  return fillPlaceMarkers(Locale::tr(QStringLiteral("message:") + codeText()), args);
 }
 
 Error::Box Error::box(uint32_t code)

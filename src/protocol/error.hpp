@@ -29,6 +29,14 @@ public:
   explicit Error(const Message& message);
   Error(uint32_t code, std::vector<QString> args = {});
 
+  //! Code of the client's own error for a reply it could not read.
+  static constexpr uint32_t malformedReplyCode = 4999001;
+  //! The error a request ends with when its reply cannot be read.
+  static Error malformedReply() { return Error(malformedReplyCode); }
+  //! The error body of an error reply; a body cut short is a reply that
+  //! cannot be read.
+  static Error fromReply(const Message& reply);
+
   uint32_t code = 0;
   std::vector<QString> args;
 
@@ -39,7 +47,8 @@ public:
   QString codeText() const { return codeText(code); }
   static QString codeText(uint32_t code);
 
-  //! Translation of "message:" + code text with the arguments filled in.
+  //! Translation of "message:" + code text with the arguments filled in,
+  //! all in one pass: a marker inside an argument stays as it is.
   QString toString() const;
 
   Box box() const { return box(code); }

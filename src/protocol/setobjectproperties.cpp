@@ -18,16 +18,16 @@ SetObjectProperties::SetObjectProperties(ObjectProperty& property, Properties pr
   : m_referenceProperty{&property}
   , m_properties{std::move(properties)}
 {
-  // the destructor cancels the fetch, so the callback never outlives the job
-  m_requestId = property.getObject([this](const ObjectPtr& object, std::optional<const Error>) { objectFetched(object); });
+  // the fetch goes with the job, so the callback never outlives it
+  m_request = PendingRequest(property.object().connection(),
+    property.getObject([this](const ObjectPtr& object, std::optional<const Error> error) { objectFetched(object, error); }));
 }
 
 SetObjectProperties::~SetObjectProperties()
 {
   if(!m_future.isFinished() && !m_cancelled)
     cancel();
-  if(m_requestId != -1 && m_referenceProperty)
-    m_referenceProperty->object().connection()->cancelRequest(m_requestId);
+  m_request.cancel();
   // members go in reverse order: the watchers before the nested jobs they
   // watch, the nested jobs before the object that owns their properties
 }
@@ -45,13 +45,14 @@ QFuture<ObjectPtr> SetObjectProperties::future() const
   return QFuture<ObjectPtr>(&shared);
 }
 
-void SetObjectProperties::objectFetched(const ObjectPtr& object)
+void SetObjectProperties::objectFetched(const ObjectPtr& object, std::optional<const Error> error)
 {
   // an owner reacting to the completion may let go of the job
   const auto self = weak_from_this().lock();
-  m_requestId = -1;
   if(m_cancelled)
     return;
+  if(error)
+    m_error.emplace(*error);
   m_object = object;
   setProperties();
 }
@@ -61,6 +62,7 @@ void SetObjectProperties::setProperties()
   if(!m_object)
   {
     // the fetch failed: nothing to write to, and nothing for the result
+    m_failed = true;
     complete();
     return;
   }
@@ -129,15 +131,24 @@ void SetObjectProperties::nestedFinished()
   const auto self = weak_from_this().lock();
   if(m_cancelled)
     return;
-  if(++m_finishedCount == m_nestedJobs.size())
-    complete();
+  if(++m_finishedCount != m_nestedJobs.size())
+    return;
+  // a nested fetch that failed fails the whole job: not every value was written
+  for(const auto& job : m_nestedJobs)
+    if(job->failed())
+    {
+      m_failed = true;
+      if(job->error() && !m_error)
+        m_error = job->error();
+    }
+  complete();
 }
 
 void SetObjectProperties::complete()
 {
   // reportResult takes the future's lock and adds nothing to a cancelled or
   // finished future
-  if(m_object)
+  if(m_object && !m_failed)
     m_future.reportResult(m_object);
   m_future.reportFinished();
 }

@@ -7,10 +7,13 @@
 #include <QVariant>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "mirror/objectptr.hpp"
+#include "protocol/error.hpp"
+#include "protocol/pendingrequest.hpp"
 
 class Object;
 class ObjectProperty;
@@ -19,7 +22,8 @@ class ObjectProperty;
 // future, with the object as result, once every write has been sent. A path
 // "r.x" writes x of the object that reference property r points to; paths
 // through the same reference share one nested job that fetches that object
-// first. Writes are events: their acceptance is not observed.
+// first. Writes are events: their acceptance is not observed. A fetch that
+// fails, here or in a nested job, finishes the job without a result.
 //
 // Always made with std::make_shared; the owner keeps it until it finished.
 class SetObjectProperties : public std::enable_shared_from_this<SetObjectProperties>
@@ -31,7 +35,7 @@ public:
   //! when the constructor returns.
   SetObjectProperties(std::shared_ptr<Object> object, Properties properties);
   //! Fetches the object the property refers to, then writes to it. A fetch
-  //! that brings no object finishes the job without a result.
+  //! that brings no object finishes the job without a result and with its Error.
   SetObjectProperties(ObjectProperty& property, Properties properties);
   //! Cancels an unfinished job and its fetch in flight.
   ~SetObjectProperties();
@@ -44,10 +48,14 @@ public:
   void cancel();
 
   QFuture<ObjectPtr> future() const;
+  //! Set when the job finished without a result: no object to write to, here
+  //! or in a nested job. Holds the Error of the fetch that failed, when known.
+  bool failed() const { return m_failed; }
+  const std::optional<Error>& error() const { return m_error; }
   const QFutureInterface<ObjectPtr>& futureInterface() const { return m_future; }
 
 private:
-  void objectFetched(const ObjectPtr& object);
+  void objectFetched(const ObjectPtr& object, std::optional<const Error> error);
   void setProperties();
   void nestedFinished();
   void complete();
@@ -56,7 +64,9 @@ private:
   ObjectPtr m_object;
   ObjectProperty* m_referenceProperty = nullptr;
   Properties m_properties;
-  int m_requestId = -1;
+  PendingRequest m_request;
+  std::optional<Error> m_error;
+  bool m_failed = false;
   std::vector<std::shared_ptr<SetObjectProperties>> m_nestedJobs;
   std::vector<std::unique_ptr<QFutureWatcher<ObjectPtr>>> m_watchers;
   uint64_t m_finishedCount = 0;

@@ -188,6 +188,10 @@ private Q_SLOTS:
     QVERIFY(!model.data(model.index(5, 2), Qt::DecorationRole).isValid());
     QVERIFY(!model.data(model.index(2, 0), Qt::DecorationRole).isValid());
     QVERIFY(!model.data(model.index(2, 3), Qt::ToolTipRole).isValid());
+
+    // the arguments go in at once: a marker inside the first stays text
+    QVERIFY(push(session, spies, 0, {Log{at(1), QStringLiteral("y"), 2000005, {QStringLiteral("%2"), QStringLiteral("block 2")}}}));
+    QCOMPARE(model.data(model.index(6, 3)).toString(), QStringLiteral("Train %2 entered block 2"));
   }
 
   void dropAndAdd_data()

@@ -200,9 +200,12 @@ private Q_SLOTS:
     session.server.setHandler(Message::Command::GetTableModel,
       [&](const TestServer::Frame& frame) { session.server.reply(frame, [&block](Message& m) { m.writeRaw(block.constData(), block.size()); }); });
     bool answered = false;
-    auto model = openTable(session, nullptr, &answered);
-    QCOMPARE(answered, made);
+    std::optional<Error> error;
+    auto model = openTable(session, &error, &answered);
+    // a block that cannot be read ends the request with the client's own error
+    QVERIFY(answered);
     QCOMPARE(model != nullptr, made);
+    QCOMPARE(error ? error->code : 0u, made ? 0u : Error::malformedReplyCode);
     if(made)
     {
       QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), headers.value(0));

@@ -287,38 +287,39 @@ private Q_SLOTS:
   {
     QTest::addColumn<QString>("form");
     QTest::addColumn<RequestServer::Result>("reply");
-    QTest::addColumn<bool>("called");
     QTest::addColumn<bool>("value"); // bool result, or: object not empty
     QTest::addColumn<uint>("code");  // 0: no Error
+    // every reply ends its call once; one that cannot be read (an error
+    // body cut short included) with the client's own error
+    const uint unreadable = Error::malformedReplyCode;
 
     using R = RequestServer::Result;
     const QByteArray block = trainReply(600);
-    QTest::newRow("bool 02") << "bool" << R::rawPayload(hex("02")) << true << true << 0u;
-    QTest::newRow("bool 00") << "bool" << R::rawPayload(hex("00")) << true << false << 0u;
-    QTest::newRow("bool with trailing bytes") << "bool" << R::rawPayload(hex("01 00 00")) << true << true << 0u;
-    QTest::newRow("bool without byte") << "bool" << R::rawPayload({}) << false << false << 0u;
-    QTest::newRow("bool error") << "bool" << R::error(4000010, {"x"}) << true << false << 4000010u;
-    QTest::newRow("bool error cut short") << "bool" << R::rawError(errorBody(4000010, {"abc"}).chopped(1)) << false << false << 0u;
-    QTest::newRow("bool error without body") << "bool" << R::rawError({}) << false << false << 0u;
-    QTest::newRow("object") << "object" << R::rawPayload(block) << true << true << 0u;
-    QTest::newRow("object cut short") << "object" << R::rawPayload(block.chopped(1)) << false << false << 0u;
-    QTest::newRow("object oversized length") << "object" << R::rawPayload(hex("ffffff7f") + block.mid(4)) << false << false << 0u;
-    QTest::newRow("object without block") << "object" << R::rawPayload({}) << false << false << 0u;
-    QTest::newRow("object error") << "object" << R::error(4000011) << true << false << 4000011u;
-    QTest::newRow("object error, huge argument count") << "object" << R::rawError(u32(4000011) + u32(0xFFFFFFFF)) << false << false << 0u;
-    QTest::newRow("status success, payload unread") << "status" << R::rawPayload(hex("ff ff")) << true << false << 0u;
-    QTest::newRow("status success, empty") << "status" << R::success() << true << false << 0u;
-    QTest::newRow("status error") << "status" << R::error(3000012, {"a", "b"}) << true << false << 3000012u;
-    QTest::newRow("status error cut short") << "status" << R::rawError(hex("0102")) << false << false << 0u;
-    QTest::newRow("connection form, bool") << "connection" << R::rawPayload(hex("05")) << true << true << 0u;
-    QTest::newRow("connection form, error") << "connection" << R::error(4000013) << true << false << 4000013u;
+    QTest::newRow("bool 02") << "bool" << R::rawPayload(hex("02")) << true << 0u;
+    QTest::newRow("bool 00") << "bool" << R::rawPayload(hex("00")) << false << 0u;
+    QTest::newRow("bool with trailing bytes") << "bool" << R::rawPayload(hex("01 00 00")) << true << 0u;
+    QTest::newRow("bool without byte") << "bool" << R::rawPayload({}) << false << unreadable;
+    QTest::newRow("bool error") << "bool" << R::error(4000010, {"x"}) << false << 4000010u;
+    QTest::newRow("bool error cut short") << "bool" << R::rawError(errorBody(4000010, {"abc"}).chopped(1)) << false << unreadable;
+    QTest::newRow("bool error without body") << "bool" << R::rawError({}) << false << unreadable;
+    QTest::newRow("object") << "object" << R::rawPayload(block) << true << 0u;
+    QTest::newRow("object cut short") << "object" << R::rawPayload(block.chopped(1)) << false << unreadable;
+    QTest::newRow("object oversized length") << "object" << R::rawPayload(hex("ffffff7f") + block.mid(4)) << false << unreadable;
+    QTest::newRow("object without block") << "object" << R::rawPayload({}) << false << unreadable;
+    QTest::newRow("object error") << "object" << R::error(4000011) << false << 4000011u;
+    QTest::newRow("object error, huge argument count") << "object" << R::rawError(u32(4000011) + u32(0xFFFFFFFF)) << false << unreadable;
+    QTest::newRow("status success, payload unread") << "status" << R::rawPayload(hex("ff ff")) << false << 0u;
+    QTest::newRow("status success, empty") << "status" << R::success() << false << 0u;
+    QTest::newRow("status error") << "status" << R::error(3000012, {"a", "b"}) << false << 3000012u;
+    QTest::newRow("status error cut short") << "status" << R::rawError(hex("0102")) << false << unreadable;
+    QTest::newRow("connection form, bool") << "connection" << R::rawPayload(hex("05")) << true << 0u;
+    QTest::newRow("connection form, error") << "connection" << R::error(4000013) << false << 4000013u;
   }
 
   void replies()
   {
     QFETCH(QString, form);
     QFETCH(RequestServer::Result, reply);
-    QFETCH(bool, called);
     QFETCH(bool, value);
     QFETCH(uint, code);
 
@@ -347,9 +348,7 @@ private Q_SLOTS:
 
     QVERIFY(f.session.server.waitForFrame(Message::Command::CallMethod));
     f.roundTrip();
-    QCOMPARE(calls, called ? 1 : 0);
-    if(!called)
-      return;
+    QCOMPARE(calls, 1);
     QCOMPARE(gotValue, value);
     QCOMPARE(error.has_value(), code != 0);
     if(error)

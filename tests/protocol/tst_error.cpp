@@ -142,6 +142,12 @@ private Q_SLOTS:
     QTest::newRow("markers out of order") << 3000003u << QStringList{"first", "second"} << "second before first";
     QTest::newRow("marker without argument") << 4000001u << QStringList{"train_1"} << "Object train_1 not in %2";
     QTest::newRow("missing translation keeps the key") << 4000002u << QStringList{} << "message:E0002";
+    // all arguments go in at once: a marker inside one is text, not filled again
+    QTest::newRow("marker inside an argument") << 4000001u << QStringList{"%2", "world"} << "Object %2 not in world";
+    QTest::newRow("marker inside the last argument") << 3000003u << QStringList{"%1 100%", "b"} << "b before %1 100%";
+    QTest::newRow("repeated marker") << 4000005u << QStringList{"x", "y"} << "x, y and x";
+    QTest::newRow("more arguments than markers") << 4000001u << QStringList{"a", "b", "c"} << "Object a not in b";
+    QTest::newRow("two-digit marker") << 4000006u << QStringList{"one", "ten"} << "one %L ten 50%";
   }
 
   void toStringTranslatesAndFillsArguments()
@@ -153,7 +159,7 @@ private Q_SLOTS:
     const QString path = m_dir.filePath(QStringLiteral("test.lang"));
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(langFile({{"message:E0001", "Object %1 not in %2"}, {"message:W0003", "%2 before %1"}}));
+    file.write(langFile({{"message:E0001", "Object %1 not in %2"}, {"message:W0003", "%2 before %1"}, {"message:E0005", "%1, %2 and %1"}, {"message:E0006", "%1 %L %10 50%"}}));
     file.close();
     Locale::instance = std::make_unique<Locale>(path.toStdString());
 

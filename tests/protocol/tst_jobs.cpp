@@ -319,17 +319,20 @@ private Q_SLOTS:
   void nestedEdges_data()
   {
     QTest::addColumn<Properties>("properties");
+    QTest::addColumn<bool>("written"); // else the job fails, without a result
 
-    // each finishes: the nested job writes nothing or has no object
-    QTest::newRow("path ending with a dot") << Properties{{QStringLiteral("device."), 1}};
-    QTest::newRow("failed fetch") << Properties{{QStringLiteral("broken.x"), 1}, {QStringLiteral("broken.y.z"), 2}};
-    QTest::newRow("empty reference") << Properties{{QStringLiteral("unset.x"), 1}};
-    QTest::newRow("failed fetch beside a good one") << Properties{{QStringLiteral("broken.x"), 1}, {QStringLiteral("device.port"), QStringLiteral("p")}};
+    // each finishes: the nested job writes nothing or has no object, and a
+    // nested fetch that failed fails the outer job too
+    QTest::newRow("path ending with a dot") << Properties{{QStringLiteral("device."), 1}} << true;
+    QTest::newRow("failed fetch") << Properties{{QStringLiteral("broken.x"), 1}, {QStringLiteral("broken.y.z"), 2}} << false;
+    QTest::newRow("empty reference") << Properties{{QStringLiteral("unset.x"), 1}} << false;
+    QTest::newRow("failed fetch beside a good one") << Properties{{QStringLiteral("broken.x"), 1}, {QStringLiteral("device.port"), QStringLiteral("p")}} << false;
   }
 
   void nestedEdges()
   {
     QFETCH(Properties, properties);
+    QFETCH(bool, written);
 
     Fixture f;
     QVERIFY(f.start());
@@ -337,7 +340,11 @@ private Q_SLOTS:
     auto job = std::make_shared<SetObjectProperties>(interface, properties);
     FutureProbe probe(job->future());
     QTRY_COMPARE(probe.finished, 1);
-    QCOMPARE(probe.result(), interface);
+    QCOMPARE(probe.future.resultCount(), written ? 1 : 0);
+    if(written)
+      QCOMPARE(probe.result(), interface);
+    QCOMPARE(job->failed(), !written);
+    QCOMPARE(job->error().has_value(), !written);
     QCOMPARE(probe.canceled, 0);
     f.roundTrip();
     QCOMPARE(probe.finished, 1);
@@ -356,6 +363,8 @@ private Q_SLOTS:
     QTRY_COMPARE(probe.finished, 1);
     QCOMPARE(probe.future.resultCount(), 0);
     QVERIFY(!probe.future.isCanceled());
+    QVERIFY(job->failed());
+    QVERIFY(job->error());
   }
 
   void cancelWhileNestedJobsRun()
@@ -485,12 +494,13 @@ private Q_SLOTS:
     QTest::addColumn<bool>("withCreate");
     QTest::addColumn<QString>("listId");
     QTest::addColumn<QString>("classId");
+    QTest::addColumn<uint>("code"); // of the job's error; 0: none
 
-    QTest::newRow("world without interfaces") << false << true << QString() << QStringLiteral("interface.x");
-    QTest::newRow("list fetch refused") << true << true << QStringLiteral("gone") << QStringLiteral("interface.x");
-    QTest::newRow("list without create") << true << false << QString() << QStringLiteral("interface.x");
-    QTest::newRow("create refused") << true << true << QString() << QStringLiteral("refused");
-    QTest::newRow("create reply garbled") << true << true << QString() << QStringLiteral("garbled");
+    QTest::newRow("world without interfaces") << false << true << QString() << QStringLiteral("interface.x") << 0u;
+    QTest::newRow("list fetch refused") << true << true << QStringLiteral("gone") << QStringLiteral("interface.x") << 4000004u;
+    QTest::newRow("list without create") << true << false << QString() << QStringLiteral("interface.x") << 0u;
+    QTest::newRow("create refused") << true << true << QString() << QStringLiteral("refused") << 4000020u;
+    QTest::newRow("create reply garbled") << true << true << QString() << QStringLiteral("garbled") << Error::malformedReplyCode;
   }
 
   void stopsWithoutResult()
@@ -499,6 +509,7 @@ private Q_SLOTS:
     QFETCH(bool, withCreate);
     QFETCH(QString, listId);
     QFETCH(QString, classId);
+    QFETCH(uint, code);
 
     Fixture f;
     QVERIFY(f.start(withList, withCreate));
@@ -517,20 +528,20 @@ private Q_SLOTS:
     f.roundTrip();
     QCoreApplication::processEvents();
 
-    // stopped: started, never finished, no result, not cancelled
-    QVERIFY(job->futureInterface().isStarted());
-    QVERIFY(!job->futureInterface().isFinished());
+    // stopped: finished without a result, not cancelled, the error kept
+    QVERIFY(job->futureInterface().isFinished());
     QVERIFY(!job->futureInterface().isCanceled());
     QCOMPARE(probe.future.resultCount(), 0);
-    QCOMPARE(probe.finished, 0);
+    QTRY_COMPARE(probe.finished, 1);
     QCOMPARE(probe.canceled, 0);
+    QCOMPARE(job->error() ? job->error()->code : 0u, code);
     QCOMPARE(f.session.count(Message::Command::SetProperty), 0);
     QCOMPARE(f.connection().pendingRequestCount(), pendingBefore);
 
-    // letting go cancels it; nothing to delete
+    // letting go cancels nothing; nothing to delete
     job.reset();
-    QVERIFY(probe.future.isCanceled());
-    QVERIFY(!probe.future.isFinished());
+    QVERIFY(!probe.future.isCanceled());
+    QVERIFY(probe.future.isFinished());
     f.roundTrip();
     QVERIFY(f.deletes().isEmpty());
   }

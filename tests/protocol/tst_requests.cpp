@@ -126,7 +126,7 @@ private Q_SLOTS:
                                          << 26 << false << worldItem("speed") + i64(-2);
     QTest::newRow("SetObjectPropertyById") << Op([=](Fixture& f) { f.connection().setObjectPropertyById(*obj("clock")(f), QStringLiteral("clock_2")); return -1; })
                                            << 27 << false << worldItem("clock") + byteString("clock_2");
-    QTest::newRow("GetServerDiagnosticReport") << Op([](Fixture& f) { return f.connection().getServerDiagnosticReport([](const QString&, const QString&, const QByteArray&) {}); })
+    QTest::newRow("GetServerDiagnosticReport") << Op([](Fixture& f) { return f.connection().getServerDiagnosticReport([](const QString&, const QString&, const QByteArray&, std::optional<const Error>) {}); })
                                                << 254 << true << QByteArray();
   }
 
@@ -162,7 +162,7 @@ private Q_SLOTS:
     QCOMPARE(a, static_cast<int>(Message::s_requestId.load()));
     const int b = connection->getObject(QStringLiteral("train_1"), ignore);
     QCOMPARE(b, static_cast<int>(Message::s_requestId.load()));
-    const int c = connection->getServerDiagnosticReport([](const QString&, const QString&, const QByteArray&) {});
+    const int c = connection->getServerDiagnosticReport([](const QString&, const QString&, const QByteArray&, std::optional<const Error>) {});
     QCOMPARE(c, static_cast<int>(Message::s_requestId.load()));
     QCOMPARE(connection->pendingRequestCount(), 3);
     QCOMPARE((b - a + 0x10000) % 0x10000, 1);
@@ -222,7 +222,7 @@ private Q_SLOTS:
     QTest::addColumn<uint>("first");
     QTest::addColumn<uint>("last");
     QTest::addColumn<QByteArray>("reply");
-    QTest::addColumn<int>("objects"); // -1: the callback is not called
+    QTest::addColumn<int>("objects"); // -1: a reply that cannot be read
 
     const QByteArray a = trainBlock(500);
     const QByteArray b = trainBlock(501);
@@ -265,7 +265,13 @@ private Q_SLOTS:
     for(const auto* result : {&fromList, &fromVector})
     {
       if(objects < 0)
-        QCOMPARE(result->calls, 0);
+      {
+        // ends the request all the same, with the client's own error
+        QCOMPARE(result->calls, 1);
+        QVERIFY(result->objects.empty());
+        QVERIFY(result->error);
+        QCOMPARE(result->error->code, Error::malformedReplyCode);
+      }
       else
       {
         QCOMPARE(result->calls, 1);
@@ -282,27 +288,29 @@ private Q_SLOTS:
   {
     QTest::addColumn<bool>("error");
     QTest::addColumn<QByteArray>("reply");
-    QTest::addColumn<bool>("called");
+    QTest::addColumn<uint>("code");
     QTest::addColumn<QString>("info");
     QTest::addColumn<QString>("log");
     QTest::addColumn<QByteArray>("world");
 
+    // every ending calls back once: with the parts, or empty parts and an Error
+    const uint unreadable = Error::malformedReplyCode;
     const QByteArray world("PK\x03\x04\x00\xff", 6);
     const QByteArray full = byteString("Server 1.0 \xc3\xbc") + byteString("line 1\nline 2") + byteString(world);
-    QTest::newRow("three parts") << false << full << true << QStringLiteral("Server 1.0 \u00fc") << QStringLiteral("line 1\nline 2") << world;
-    QTest::newRow("empty parts") << false << u32(0) + u32(0) + u32(0) << true << QString() << QString() << QByteArray();
-    QTest::newRow("error") << true << QByteArray() << true << QString() << QString() << QByteArray();
-    QTest::newRow("world cut short") << false << full.chopped(1) << false << QString() << QString() << QByteArray();
-    QTest::newRow("only the information") << false << byteString("info") << false << QString() << QString() << QByteArray();
-    QTest::newRow("oversized length") << false << hex("ffffffff") + full.mid(4) << false << QString() << QString() << QByteArray();
-    QTest::newRow("nothing") << false << QByteArray() << false << QString() << QString() << QByteArray();
+    QTest::newRow("three parts") << false << full << 0u << QStringLiteral("Server 1.0 \u00fc") << QStringLiteral("line 1\nline 2") << world;
+    QTest::newRow("empty parts") << false << u32(0) + u32(0) + u32(0) << 0u << QString() << QString() << QByteArray();
+    QTest::newRow("error") << true << QByteArray() << 4000009u << QString() << QString() << QByteArray();
+    QTest::newRow("world cut short") << false << full.chopped(1) << unreadable << QString() << QString() << QByteArray();
+    QTest::newRow("only the information") << false << byteString("info") << unreadable << QString() << QString() << QByteArray();
+    QTest::newRow("oversized length") << false << hex("ffffffff") + full.mid(4) << unreadable << QString() << QString() << QByteArray();
+    QTest::newRow("nothing") << false << QByteArray() << unreadable << QString() << QString() << QByteArray();
   }
 
   void diagnosticReport()
   {
     QFETCH(bool, error);
     QFETCH(QByteArray, reply);
-    QFETCH(bool, called);
+    QFETCH(uint, code);
     QFETCH(QString, info);
     QFETCH(QString, log);
     QFETCH(QByteArray, world);
@@ -326,23 +334,24 @@ private Q_SLOTS:
     QString gotInfo = QStringLiteral("unset");
     QString gotLog = QStringLiteral("unset");
     QByteArray gotWorld = "unset";
+    std::optional<Error> gotError;
     f.connection().getServerDiagnosticReport(
-      [&](const QString& i, const QString& l, const QByteArray& w)
+      [&](const QString& i, const QString& l, const QByteArray& w, std::optional<const Error> e)
       {
         ++calls;
         gotInfo = i;
         gotLog = l;
         gotWorld = w;
+        if(e)
+          gotError.emplace(*e);
       });
     QVERIFY(f.session.server.waitForFrame(Message::Command::GetServerDiagnosticReport));
     f.roundTrip();
-    QCOMPARE(calls, called ? 1 : 0);
-    if(called)
-    {
-      QCOMPARE(gotInfo, info);
-      QCOMPARE(gotLog, log);
-      QCOMPARE(gotWorld, world);
-    }
+    QCOMPARE(calls, 1);
+    QCOMPARE(gotError ? gotError->code : 0u, code);
+    QCOMPARE(gotInfo, info);
+    QCOMPARE(gotLog, log);
+    QCOMPARE(gotWorld, world);
   }
 
   void reportFromTheTestDouble()
@@ -353,7 +362,7 @@ private Q_SLOTS:
     f.requests.serverLog = "started";
     f.requests.worldFile = QByteArray("\x00\x01", 2);
     QStringList got;
-    f.connection().getServerDiagnosticReport([&](const QString& i, const QString& l, const QByteArray& w) { got = {i, l, QString::fromLatin1(w.toHex())}; });
+    f.connection().getServerDiagnosticReport([&](const QString& i, const QString& l, const QByteArray& w, std::optional<const Error>) { got = {i, l, QString::fromLatin1(w.toHex())}; });
     QTRY_COMPARE(got, (QStringList{QStringLiteral("version 3"), QStringLiteral("started"), QStringLiteral("0001")}));
   }
 

@@ -1,0 +1,277 @@
+// Dispatch of received frames: replies to their requests, events to the mirror.
+#include "protocol/connection.hpp"
+
+#include "foundation/locale.hpp"
+#include "mirror/object.hpp"
+#include "mirror/objectproperty.hpp"
+#include "mirror/objectvectorproperty.hpp"
+#include "mirror/serverlogtablemodel.hpp"
+#include "mirror/tablemodel.hpp"
+#include "mirror/unitproperty.hpp"
+#include "mirror/vectorproperty.hpp"
+#include "protocol/attributetype.hpp"
+#include "protocol/message.hpp"
+#include "protocol/wirevalues.hpp"
+
+using namespace WireValues;
+
+void Connection::processFrame(const QByteArray& frame)
+{
+  // frames shorter than their header or their data size are dropped unread
+  if(auto message = Message::fromFrame(frame))
+    processMessage(std::move(message));
+}
+
+void Connection::processMessage(std::shared_ptr<Message> message)
+{
+  switch(message->type())
+  {
+    case Message::Type::Response:
+    {
+      // the entry ends before its handler runs: the handler may cancel its
+      // own id or send a request that reuses it after the counter wrapped
+      if(const ReplyCallback handler = m_requests.take(message->requestId()))
+        handler(message);
+      break;
+    }
+    case Message::Type::Event:
+      processEvent(*message);
+      break;
+    default:
+      break;
+  }
+}
+
+void Connection::processEvent(const Message& message)
+{
+  switch(message.command())
+  {
+    case Message::Command::ServerLog:
+      if(serverLogModel)
+        serverLogModel->processMessage(message);
+      break;
+
+    case Message::Command::ReleaseObject:
+    {
+      const auto handle = message.read<uint32_t>();
+      if(!message.failed())
+        confirmRelease(handle);
+      break;
+    }
+    case Message::Command::PropertyChanged:
+      processPropertyChanged(message);
+      break;
+
+    case Message::Command::AttributeChanged:
+      processAttributeChanged(message);
+      break;
+
+    case Message::Command::TableModelColumnHeadersChanged:
+    case Message::Command::TableModelRowCountChanged:
+    case Message::Command::TableModelUpdateRegion:
+      processTableModelEvent(message);
+      break;
+
+    case Message::Command::ObjectDestroyed:
+    {
+      const auto handle = message.read<uint32_t>();
+      if(message.failed())
+        break;
+      if(ObjectPtr object = liveObject(handle))
+        Q_EMIT object->dead();
+      break;
+    }
+    case Message::Command::TileDataChanged:
+    case Message::Command::EventFired:
+      processObjectEvent(message);
+      break;
+
+    default:
+      break;
+  }
+}
+
+void Connection::processObjectEvent(const Message& message)
+{
+  const auto handle = message.read<uint32_t>();
+  if(message.failed())
+    return;
+  if(ObjectPtr object = liveObject(handle))
+  {
+    ++handleReceiveCounts[handle];
+    object->processMessage(message);
+  }
+}
+
+void Connection::processPropertyChanged(const Message& message)
+{
+  const auto handle = message.read<uint32_t>();
+  if(message.failed())
+    return;
+  ObjectPtr object = liveObject(handle);
+  if(!object)
+    return;
+  // the name is looked up where it lies in the frame: no text is made per event
+  const QLatin1StringView name(message.read<QByteArrayView>());
+  const auto type = message.read<ValueType>();
+  if(message.failed())
+    return;
+
+  // qobject_cast walks the static meta-objects, far cheaper than dynamic_cast
+  // on this path; ObjectProperty has no meta-object of its own
+  InterfaceItem* item = object->m_interfaceItems.find(name);
+  if(auto* property = qobject_cast<AbstractProperty*>(item))
+  {
+    if(!isValidValueType(type))
+      return;
+    const QVariant value = readValue(message, type);
+    auto* scalar = qobject_cast<Property*>(property);
+    auto* unitProperty = qobject_cast<UnitProperty*>(scalar);
+    const bool hasUnit = unitProperty && (type == ValueType::Integer || type == ValueType::Float);
+    const qint64 unit = hasUnit ? message.read<int64_t>() : 0;
+    if(message.failed())
+      return;
+
+    // an object id cannot apply to a value, nor a value to a reference
+    if(scalar)
+    {
+      if(type == ValueType::Object)
+        return;
+      if(hasUnit)
+        unitProperty->applyEcho(value, unit);
+      else
+        scalar->applyEcho(value);
+    }
+    else if(auto* objectProperty = dynamic_cast<ObjectProperty*>(property))
+    {
+      if(type == ValueType::Object)
+        objectProperty->applyEcho(value.toString());
+    }
+    return;
+  }
+
+  if(auto* vector = qobject_cast<AbstractVectorProperty*>(item))
+  {
+    const auto count = message.read<int32_t>();
+    if(message.failed())
+      return;
+    if(type == ValueType::Object)
+    {
+      QStringList ids = readObjectIdArray(message, count);
+      if(message.failed())
+        return;
+      if(auto* objectVector = dynamic_cast<ObjectVectorProperty*>(vector))
+        objectVector->applyEcho(std::move(ids));
+    }
+    else
+    {
+      QList<QVariant> values = readArray(message, type, count);
+      if(message.failed())
+        return;
+      if(auto* valueVector = dynamic_cast<VectorProperty*>(vector))
+        valueVector->applyEcho(std::move(values));
+    }
+  }
+}
+
+void Connection::processAttributeChanged(const Message& message)
+{
+  const auto handle = message.read<uint32_t>();
+  if(message.failed())
+    return;
+  ObjectPtr object = liveObject(handle);
+  if(!object)
+    return;
+  InterfaceItem* item = object->getInterfaceItem(QString::fromLatin1(message.read<QByteArray>()));
+  if(message.failed() || !item)
+    return;
+
+  const auto name = static_cast<AttributeName>(message.read<uint16_t>());
+  const auto type = message.read<ValueType>();
+  const auto shape = static_cast<AttributeType>(message.read<uint8_t>());
+  if(message.failed())
+    return;
+
+  if(shape == AttributeType::Single)
+  {
+    if(!isAttributeValueType(type))
+      return;
+    const QVariant value = readValue(message, type);
+    if(!message.failed())
+      item->updateAttribute(name, value);
+  }
+  else if(shape == AttributeType::Array)
+  {
+    const auto count = message.read<int32_t>();
+    if(message.failed())
+      return;
+    const QList<QVariant> values = isAttributeValueType(type) ? readArray(message, type, count) : QList<QVariant>();
+    if(!message.failed() && values.size() == count)
+      item->updateAttribute(name, QVariant(values));
+  }
+}
+
+void Connection::processTableModelEvent(const Message& message)
+{
+  const auto handle = message.read<uint32_t>();
+  if(message.failed())
+    return;
+  TableModel* model = tableModels.value(handle, nullptr);
+  if(!model)
+    return;
+
+  switch(message.command())
+  {
+    case Message::Command::TableModelColumnHeadersChanged:
+    {
+      const auto count = message.read<int32_t>();
+      QStringList headers;
+      if(count > 0 && message.checkCount(static_cast<uint64_t>(count), sizeof(uint32_t)))
+        for(int32_t i = 0; i < count && !message.failed(); ++i)
+          headers.append(QString::fromUtf8(message.read<QByteArray>()));
+      if(!message.failed())
+        model->setColumnHeaders(headers);
+      break;
+    }
+    case Message::Command::TableModelRowCountChanged:
+    {
+      const auto rows = message.read<int32_t>();
+      if(!message.failed())
+        model->setRowCount(rows);
+      break;
+    }
+    case Message::Command::TableModelUpdateRegion:
+    {
+      const auto columnMin = message.read<uint32_t>();
+      const auto columnMax = message.read<uint32_t>();
+      const auto rowMin = message.read<uint32_t>();
+      const auto rowMax = message.read<uint32_t>();
+      if(message.failed())
+        return;
+      // texts are read until the region or the payload ends; each one takes
+      // at least four bytes, so a huge region still ends with the payload.
+      // An empty column range holds no cells: its rows are not walked.
+      QStringList texts;
+      bool more = columnMin <= columnMax;
+      if(more && rowMin <= rowMax)
+      {
+        // never more than the payload can hold
+        const uint64_t cells = (uint64_t(rowMax) - rowMin + 1) * (uint64_t(columnMax) - columnMin + 1);
+        texts.reserve(static_cast<qsizetype>(std::min<uint64_t>(cells, message.bytesRemaining() / sizeof(uint32_t))));
+      }
+      for(uint64_t row = rowMin; more && row <= rowMax; ++row)
+        for(uint64_t column = columnMin; more && column <= columnMax; ++column)
+        {
+          const QString text = QString::fromUtf8(message.read<QByteArrayView>());
+          if(message.failed())
+            more = false;
+          else
+            texts.append(Locale::instance ? Locale::instance->parse(text) : text);
+        }
+      model->updateRegion(columnMin, columnMax, rowMin, rowMax, texts);
+      break;
+    }
+    default:
+      break;
+  }
+}
