@@ -24,9 +24,8 @@ AbstractEditWidget::AbstractEditWidget(const QString& id, QWidget* parent)
     delete m_spinner;
     return;
   }
-  m_requestConnection = connection;
-  m_requestId = connection->getObject(id,
-    [this](const ObjectPtr& object, std::optional<const Error> /*error*/) { fetched(object); });
+  m_request = PendingRequest(*connection,
+    connection->getObject(id, [this](const ObjectPtr& object, std::optional<const Error> /*error*/) { fetched(object); }));
 }
 
 AbstractEditWidget::AbstractEditWidget(ObjectProperty& property, QWidget* parent)
@@ -34,16 +33,13 @@ AbstractEditWidget::AbstractEditWidget(ObjectProperty& property, QWidget* parent
 {
   setWindowTitle(property.displayName());
   startSpinner();
-  m_requestConnection = property.object().connection();
-  m_requestId = property.getObject(
-    [this](const ObjectPtr& object, std::optional<const Error> /*error*/) { fetched(object); });
+  m_request = PendingRequest(property.object().connection(),
+    property.getObject([this](const ObjectPtr& object, std::optional<const Error> /*error*/) { fetched(object); }));
 }
 
 AbstractEditWidget::~AbstractEditWidget()
 {
-  if(m_requestId != -1)
-    if(auto connection = m_requestConnection.lock())
-      connection->cancelRequest(m_requestId);
+  m_request.cancel();
   // the child editors are bound to the object's items and may hold requests
   Editor::deleteChildren(*this);
   m_object.reset();
@@ -58,7 +54,6 @@ void AbstractEditWidget::startSpinner()
 void AbstractEditWidget::fetched(const std::shared_ptr<Object>& object)
 {
   // a failed fetch leaves the editor empty under its id or property name
-  m_requestId = -1;
   if(object)
   {
     m_object = object;

@@ -4,6 +4,8 @@
 #include <QWidget>
 #include <memory>
 
+#include "protocol/pendingrequest.hpp"
+
 class Connection;
 class Object;
 class ObjectProperty;
@@ -43,9 +45,8 @@ private:
   void startSpinner();
   void fetched(const std::shared_ptr<Object>& object);
 
-  int m_requestId = -1;
-  //! The connection the fetch went out on: the main window may have let go
-  //! of it (or be gone) by the time the editor is destroyed.
-  std::weak_ptr<Connection> m_requestConnection;
+  //! The fetch holds the connection it went out on only weakly: the main
+  //! window may have let go of it by the time the editor is destroyed.
+  PendingRequest m_request;
   QPointer<WaitingSpinnerWidget> m_spinner;
 };

@@ -166,24 +166,19 @@ void DecoderFunctionsModel::itemsChanged()
     endResetModel();
     return;
   }
-  m_requestId = m_items->getObjects(0, m_items->size() - 1,
+  m_request = PendingRequest(m_object->connection(), m_items->getObjects(0, m_items->size() - 1,
     [this](const std::vector<std::shared_ptr<Object>>& functions, std::optional<const Error> error)
     {
       // a failed fetch keeps the rows shown so far
-      m_requestId = -1;
       if(error)
         return;
       beginResetModel();
       m_functions = functions;
       endResetModel();
-    });
+    }));
 }
 
 void DecoderFunctionsModel::cancelRequest()
 {
-  if(m_requestId != -1)
-  {
-    m_object->connection()->cancelRequest(m_requestId);
-    m_requestId = -1;
-  }
+  m_request.cancel();
 }

@@ -4,6 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include "protocol/pendingrequest.hpp"
+
 class Object;
 class ObjectVectorProperty;
 
@@ -36,5 +38,5 @@ private:
   std::shared_ptr<Object> m_object;
   ObjectVectorProperty* m_items;
   std::vector<std::shared_ptr<Object>> m_functions;
-  int m_requestId = -1;
+  PendingRequest m_request;
 };

@@ -139,23 +139,18 @@ void DecoderFunctionsWidget::decoderChanged()
   cancelRequest();
   if(m_property.objectId().isEmpty())
     return;
-  m_requestId = m_property.object().connection()->getObject(m_property.objectId() + QStringLiteral(".functions"),
-    [this](const ObjectPtr& list, std::optional<const Error> /*error*/) { fetched(list); });
+  m_request = PendingRequest(m_property.object().connection(), m_property.object().connection()->getObject(m_property.objectId() + QStringLiteral(".functions"),
+    [this](const ObjectPtr& list, std::optional<const Error> /*error*/) { fetched(list); }));
 }
 
 void DecoderFunctionsWidget::cancelRequest()
 {
-  if(m_requestId != -1)
-  {
-    m_property.object().connection()->cancelRequest(m_requestId);
-    m_requestId = -1;
-  }
+  m_request.cancel();
 }
 
 void DecoderFunctionsWidget::fetched(const std::shared_ptr<Object>& list)
 {
   // a failed fetch leaves an empty toolbar and table, without a message
-  m_requestId = -1;
   if(!list)
     return;
 

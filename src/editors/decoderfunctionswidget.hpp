@@ -3,6 +3,8 @@
 #include <QWidget>
 #include <memory>
 
+#include "protocol/pendingrequest.hpp"
+
 class DecoderFunctionsModel;
 class MethodAction;
 class Method;
@@ -42,5 +44,5 @@ private:
   MethodAction* m_moveDownAction = nullptr;
   QTableView* m_table;
   DecoderFunctionsModel* m_model = nullptr;
-  int m_requestId = -1;
+  PendingRequest m_request;
 };

@@ -40,8 +40,8 @@ void DecoderWidget::decoderChanged()
 
   if(!m_property.objectId().isEmpty())
   {
-    m_requestId = m_property.getObject(
-      [this](const ObjectPtr& decoder, std::optional<const Error> /*error*/) { fetched(decoder); });
+    m_request = PendingRequest(m_property.object().connection(), m_property.getObject(
+      [this](const ObjectPtr& decoder, std::optional<const Error> /*error*/) { fetched(decoder); }));
     return;
   }
 
@@ -66,17 +66,12 @@ void DecoderWidget::decoderChanged()
 
 void DecoderWidget::cancelRequest()
 {
-  if(m_requestId != -1)
-  {
-    m_property.object().connection()->cancelRequest(m_requestId);
-    m_requestId = -1;
-  }
+  m_request.cancel();
 }
 
 void DecoderWidget::fetched(const std::shared_ptr<Object>& decoder)
 {
   // a failed fetch leaves the page empty; the next change tries again
-  m_requestId = -1;
   if(!decoder)
     return;
   m_decoder = decoder;

@@ -3,6 +3,8 @@
 #include <QWidget>
 #include <memory>
 
+#include "protocol/pendingrequest.hpp"
+
 class Method;
 class Object;
 class ObjectProperty;
@@ -31,5 +33,5 @@ private:
   Method* m_createMethod;
   QPushButton* m_addButton = nullptr;
   std::shared_ptr<Object> m_decoder;
-  int m_requestId = -1;
+  PendingRequest m_request;
 };

@@ -169,27 +169,27 @@ IOMapWidget::IOMapWidget(std::shared_ptr<Object> object, QWidget* parent)
 
   if(auto* parentProperty = m_object->getObjectProperty(QStringLiteral("parent")))
   {
-    m_parentRequestId = parentProperty->getObject(
-      [this](const std::shared_ptr<Object>& parentObject, std::optional<const Error> /*error*/)
-      {
-        m_parentRequestId = -1;
-        if(parentObject)
+    m_parentRequest = PendingRequest(m_object->connection(),
+      parentProperty->getObject(
+        [this](const std::shared_ptr<Object>& parentObject, std::optional<const Error> /*error*/)
         {
-          m_parentObject = parentObject;
-          updateKeyIcons();
-        }
-      });
+          if(parentObject)
+          {
+            m_parentObject = parentObject;
+            updateKeyIcons();
+          }
+        }));
   }
 
   if(m_items)
   {
-    m_itemsRequestId = m_items->getObjects(0, m_items->size() - 1,
-      [this](const std::vector<std::shared_ptr<Object>>& objects, std::optional<const Error> error)
-      {
-        m_itemsRequestId = -1;
-        if(!error)
-          updateItems(objects);
-      });
+    m_itemsRequest = PendingRequest(m_object->connection(),
+      m_items->getObjects(0, m_items->size() - 1,
+        [this](const std::vector<std::shared_ptr<Object>>& objects, std::optional<const Error> error)
+        {
+          if(!error)
+            updateItems(objects);
+        }));
     connect(&BoardSettings::instance(), &SettingsBase::changed, this, &IOMapWidget::updateKeyIcons);
   }
 
@@ -208,10 +208,9 @@ IOMapWidget::IOMapWidget(std::shared_ptr<Object> object, QWidget* parent)
 
 IOMapWidget::~IOMapWidget()
 {
-  cancelRequest(m_parentRequestId);
-  cancelRequest(m_itemsRequestId);
-  for(int& requestId : m_subItemsRequestIds)
-    cancelRequest(requestId);
+  m_parentRequest.cancel();
+  m_itemsRequest.cancel();
+  m_subItemsRequests.clear();
   // The editors in the form and the cells are bound to items of the objects
   // held here; they go first, while those items surely exist.
   m_swapIcon = nullptr;
@@ -222,16 +221,7 @@ IOMapWidget::~IOMapWidget()
 
 int IOMapWidget::pendingSubItemFetches() const
 {
-  return static_cast<int>(std::count_if(m_subItemsRequestIds.begin(), m_subItemsRequestIds.end(), [](int id) { return id != -1; }));
-}
-
-void IOMapWidget::cancelRequest(int& requestId)
-{
-  if(requestId != -1)
-  {
-    m_object->connection()->cancelRequest(requestId);
-    requestId = -1;
-  }
+  return static_cast<int>(std::count_if(m_subItemsRequests.begin(), m_subItemsRequests.end(), [](const PendingRequest& request) { return request.isPending(); }));
 }
 
 void IOMapWidget::updateItems(const std::vector<std::shared_ptr<Object>>& items)
@@ -241,9 +231,7 @@ void IOMapWidget::updateItems(const std::vector<std::shared_ptr<Object>>& items)
   m_itemObjects = items;
   m_subItemObjects.resize(items.size());
   // rows dropped here take their pending fetches with them
-  for(std::size_t row = items.size(); row < m_subItemsRequestIds.size(); ++row)
-    cancelRequest(m_subItemsRequestIds[row]);
-  m_subItemsRequestIds.resize(items.size(), -1);
+  m_subItemsRequests.resize(items.size());
 
   for(int row = 0; row < rows; ++row)
   {
@@ -298,15 +286,10 @@ void IOMapWidget::updateSubItems(ObjectVectorProperty& property, int row)
 {
   if(property.size() == 0)
     return;
-  int& requestId = m_subItemsRequestIds[static_cast<std::size_t>(row)];
   // only the answer for the row's current list matters
-  cancelRequest(requestId);
-  requestId = property.getObjects(0, property.size() - 1,
-    [this, row](const std::vector<std::shared_ptr<Object>>& objects, std::optional<const Error> /*error*/)
-    {
-      m_subItemsRequestIds[static_cast<std::size_t>(row)] = -1;
-      subItemsReceived(row, objects);
-    });
+  m_subItemsRequests[static_cast<std::size_t>(row)] = PendingRequest(m_object->connection(),
+    property.getObjects(0, property.size() - 1,
+      [this, row](const std::vector<std::shared_ptr<Object>>& objects, std::optional<const Error> /*error*/) { subItemsReceived(row, objects); }));
 }
 
 void IOMapWidget::subItemsReceived(int row, const std::vector<std::shared_ptr<Object>>& objects)

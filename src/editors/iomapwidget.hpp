@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+#include "protocol/pendingrequest.hpp"
+
 class AbstractVectorProperty;
 class MethodIcon;
 class Method;
@@ -43,7 +45,6 @@ private:
   void updateTableColumnLabels();
   void updateKeyIcons();
   void testClicked(std::size_t index);
-  void cancelRequest(int& requestId);
 
   std::shared_ptr<Object> m_object;
   std::shared_ptr<Object> m_parentObject;
@@ -57,10 +58,10 @@ private:
   std::vector<QPushButton*> m_testButtons;
   std::vector<std::shared_ptr<Object>> m_itemObjects;
   std::vector<std::vector<std::shared_ptr<Object>>> m_subItemObjects;
-  int m_parentRequestId = -1;
-  int m_itemsRequestId = -1;
-  //! Pending sub-item fetch per row (-1: none). One updateItems starts a
-  //! fetch for every row, so a single id could not cancel them all.
-  std::vector<int> m_subItemsRequestIds;
+  PendingRequest m_parentRequest;
+  PendingRequest m_itemsRequest;
+  //! Sub-item fetch per row. One updateItems starts a fetch for every row,
+  //! so a single handle could not cancel them all.
+  std::vector<PendingRequest> m_subItemsRequests;
   const int m_firstAddressColumn;
 };

@@ -38,8 +38,9 @@ void MethodPushButton::call()
       break;
 
     case ValueType::Object:
-      // captures nothing of the button, which may be gone by the reply
-      m_requestId = m_method.call(
+      // captures nothing of the button, which may be gone by the reply, so
+      // the request is not held
+      m_method.call(
         [](const ObjectPtr& object, std::optional<const Error> error)
         {
           if(!error && object && MainWindow::instance)

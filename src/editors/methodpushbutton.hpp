@@ -17,5 +17,4 @@ private:
   void call();
 
   Method& m_method;
-  int m_requestId = -1;
 };

@@ -30,11 +30,7 @@ ObjectNameLabel::~ObjectNameLabel()
 
 void ObjectNameLabel::cancelRequest()
 {
-  if(m_requestId != -1)
-  {
-    m_property.object().connection()->cancelRequest(m_requestId);
-    m_requestId = -1;
-  }
+  m_request.cancel();
 }
 
 void ObjectNameLabel::objectChanged()
@@ -46,11 +42,10 @@ void ObjectNameLabel::objectChanged()
   if(m_property.objectId().isEmpty())
     return;
 
-  // the destructor cancels the request, so the reply never outlives this
-  m_requestId = m_property.getObject(
+  // the request goes with this, so the reply never outlives it
+  m_request = PendingRequest(m_property.object().connection(), m_property.getObject(
     [this](const ObjectPtr& object, std::optional<const Error> /*error*/)
     {
-      m_requestId = -1;
       if(!object)
         return;
       m_object = object;
@@ -61,5 +56,5 @@ void ObjectNameLabel::objectChanged()
         return;
       setText(name->toString());
       m_nameConnection = connect(name, &AbstractProperty::valueChangedString, this, &QLabel::setText);
-    });
+    }));
 }

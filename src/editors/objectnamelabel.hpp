@@ -4,6 +4,7 @@
 #include <QMetaObject>
 
 #include "mirror/objectptr.hpp"
+#include "protocol/pendingrequest.hpp"
 
 class ObjectProperty;
 
@@ -22,5 +23,5 @@ private:
   ObjectProperty& m_property;
   ObjectPtr m_object;
   QMetaObject::Connection m_nameConnection;
-  int m_requestId = -1;
+  PendingRequest m_request;
 };

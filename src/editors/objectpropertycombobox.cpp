@@ -49,14 +49,13 @@ ObjectPropertyComboBox::ObjectPropertyComboBox(ObjectProperty& property, QWidget
         setEnabled(value.toBool());
     });
 
-  // the destructor cancels the request, so the reply never outlives this
-  m_requestId = m_property.object().connection()->getObject(m_property.getAttributeString(AttributeName::ObjectList, {}),
+  // the request goes with this, so the reply never outlives it
+  m_request = PendingRequest(m_property.object().connection(), m_property.object().connection()->getObject(m_property.getAttributeString(AttributeName::ObjectList, {}),
     [this](const ObjectPtr& listObject, std::optional<const Error> /*error*/)
     {
-      m_requestId = -1;
       if(listObject)
         listObjectReceived(listObject);
-    });
+    }));
 
   connect(&m_property, &BaseProperty::valueChanged, this, &ObjectPropertyComboBox::updateValue);
 }
@@ -68,23 +67,18 @@ ObjectPropertyComboBox::~ObjectPropertyComboBox()
 
 void ObjectPropertyComboBox::cancelRequest()
 {
-  if(m_requestId != -1)
-  {
-    m_property.object().connection()->cancelRequest(m_requestId);
-    m_requestId = -1;
-  }
+  m_request.cancel();
 }
 
 void ObjectPropertyComboBox::listObjectReceived(const ObjectPtr& listObject)
 {
   m_listObject = listObject;
-  m_requestId = m_property.object().connection()->getTableModel(m_listObject,
+  m_request = PendingRequest(m_property.object().connection(), m_property.object().connection()->getTableModel(m_listObject,
     [this](const std::shared_ptr<TableModel>& table, std::optional<const Error> /*error*/)
     {
-      m_requestId = -1;
       if(table)
         tableReceived(table);
-    });
+    }));
 }
 
 void ObjectPropertyComboBox::tableReceived(const std::shared_ptr<TableModel>& table)

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "mirror/objectptr.hpp"
+#include "protocol/pendingrequest.hpp"
 
 class ObjectProperty;
 class TableModel;
@@ -50,6 +51,6 @@ private:
   ObjectProperty& m_property;
   ObjectPtr m_listObject;
   ObjectPropertyComboBoxModel* m_model = nullptr;
-  int m_requestId = -1;
+  PendingRequest m_request;
   bool m_resetting = false;
 };

@@ -41,11 +41,7 @@ void PropertyLineEdit::focusOutEvent(QFocusEvent* event)
 
 void PropertyLineEdit::cancelRequest()
 {
-  if(m_requestId != -1)
-  {
-    m_property.object().connection()->cancelRequest(m_requestId);
-    m_requestId = -1;
-  }
+  m_request.cancel();
 }
 
 void PropertyLineEdit::showError(const QString& text)
@@ -56,13 +52,11 @@ void PropertyLineEdit::showError(const QString& text)
 void PropertyLineEdit::write(const QString& text)
 {
   cancelRequest();
-  // the destructor cancels the request, so the reply never outlives this
-  m_requestId = m_property.setValueString(text,
+  // the request goes with this, so the reply never outlives it
+  m_request = PendingRequest(m_property.object().connection(), m_property.setValueString(text,
     [this](std::optional<Error> error)
     {
-      // answered: the id is free for another request
-      m_requestId = -1;
       if(error)
         showError(error->toString());
-    });
+    }));
 }

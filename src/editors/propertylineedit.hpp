@@ -2,6 +2,8 @@
 
 #include <QLineEdit>
 
+#include "protocol/pendingrequest.hpp"
+
 class Property;
 
 // One-line editor bound to a String property: writes every keystroke as a
@@ -22,5 +24,5 @@ private:
   void write(const QString& text);
 
   Property& m_property;
-  int m_requestId = -1;
+  PendingRequest m_request;
 };

@@ -110,11 +110,7 @@ PropertyObjectEdit::~PropertyObjectEdit()
 
 void PropertyObjectEdit::cancelRequest()
 {
-  if(m_requestId != -1)
-  {
-    m_property.object().connection()->cancelRequest(m_requestId);
-    m_requestId = -1;
-  }
+  m_request.cancel();
 }
 
 void PropertyObjectEdit::openObject()
@@ -122,12 +118,11 @@ void PropertyObjectEdit::openObject()
   if(m_property.objectId().isEmpty())
     return;
   cancelRequest();
-  // the destructor cancels the request, so the reply never outlives this
-  m_requestId = m_property.getObject(
+  // the request goes with this, so the reply never outlives it
+  m_request = PendingRequest(m_property.object().connection(), m_property.getObject(
     [this](const ObjectPtr& object, std::optional<const Error> /*error*/)
     {
-      m_requestId = -1;
       if(object)
         openObjectFunction()(object);
-    });
+    }));
 }

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "mirror/objectptr.hpp"
+#include "protocol/pendingrequest.hpp"
 
 class ObjectProperty;
 class QLineEdit;
@@ -43,5 +44,5 @@ private:
   QLineEdit* m_idField;
   QToolButton* m_selectButton = nullptr;
   QToolButton* m_openButton;
-  int m_requestId = -1;
+  PendingRequest m_request;
 };

@@ -74,11 +74,7 @@ void PropertySpinBox::updateRange()
 
 void PropertySpinBox::cancelRequest()
 {
-  if(m_requestId != -1)
-  {
-    m_property.object().connection()->cancelRequest(m_requestId);
-    m_requestId = -1;
-  }
+  m_request.cancel();
 }
 
 void PropertySpinBox::showError(const QString& text)
@@ -97,13 +93,11 @@ void PropertySpinBox::showPropertyValue()
 void PropertySpinBox::write(int value)
 {
   cancelRequest();
-  // the destructor cancels the request, so the reply never outlives this
-  m_requestId = m_property.setValueInt(value,
+  // the request goes with this, so the reply never outlives it
+  m_request = PendingRequest(m_property.object().connection(), m_property.setValueInt(value,
     [this](std::optional<Error> error)
     {
-      // answered: the id is free for another request
-      m_requestId = -1;
       if(error)
         showError(error->toString());
-    });
+    }));
 }

@@ -2,6 +2,8 @@
 
 #include <QSpinBox>
 
+#include "protocol/pendingrequest.hpp"
+
 class Property;
 
 // Spin box bound to an Integer property: writes the user's value as a
@@ -25,6 +27,6 @@ private:
   void write(int value);
 
   Property& m_property;
-  int m_requestId = -1;
+  PendingRequest m_request;
   int m_internalUpdate = 0;
 };

@@ -22,11 +22,7 @@ RouteEntriesModel::~RouteEntriesModel()
 
 void RouteEntriesModel::cancelRequest()
 {
-  if(m_requestId != -1)
-  {
-    m_route->connection()->cancelRequest(m_requestId);
-    m_requestId = -1;
-  }
+  m_request.cancel();
 }
 
 int RouteEntriesModel::rowCount(const QModelIndex& /*parent*/) const
@@ -96,14 +92,11 @@ void RouteEntriesModel::entriesResolvedChanged()
     endResetModel();
     return;
   }
-  m_requestId = m_entriesResolved->getObjects(0, m_entriesResolved->size() - 1,
+  m_request = PendingRequest(m_route->connection(), m_entriesResolved->getObjects(0, m_entriesResolved->size() - 1,
     [this](const std::vector<std::shared_ptr<Object>>& entries, std::optional<const Error> /*error*/)
     {
-      // forgotten at once: a kept id could later cancel someone else's
-      // request once the ids wrap around
-      m_requestId = -1;
       beginResetModel();
       m_entries = entries;
       endResetModel();
-    });
+    }));
 }

@@ -4,6 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include "protocol/pendingrequest.hpp"
+
 class Object;
 class ObjectVectorProperty;
 
@@ -44,6 +46,6 @@ private:
 
   std::shared_ptr<Object> m_route;
   ObjectVectorProperty* m_entriesResolved;
-  int m_requestId = -1;
+  PendingRequest m_request;
   std::vector<std::shared_ptr<Object>> m_entries;
 };

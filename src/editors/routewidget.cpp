@@ -81,11 +81,7 @@ RouteWidget::~RouteWidget()
 
 void RouteWidget::cancelRequest(SubObjectTab& tab)
 {
-  if(tab.requestId != -1)
-  {
-    m_route->connection()->cancelRequest(tab.requestId);
-    tab.requestId = -1;
-  }
+  tab.request.cancel();
 }
 
 void RouteWidget::addSubObjectTab(ObjectProperty& property)
@@ -129,14 +125,14 @@ void RouteWidget::fetchSubObject(SubObjectTab& tab)
 {
   // only the answer for the property's current value may fill the tab
   cancelRequest(tab);
-  tab.requestId = tab.property->getObject(
-    [this, &tab](const std::shared_ptr<Object>& object, std::optional<const Error> /*error*/)
-    {
-      tab.requestId = -1;
-      if(!object)
-        return;
-      replacePage(tab, createWidget(object, nullptr));
-    });
+  tab.request = PendingRequest(m_route->connection(),
+    tab.property->getObject(
+      [this, &tab](const std::shared_ptr<Object>& object, std::optional<const Error> /*error*/)
+      {
+        if(!object)
+          return;
+        replacePage(tab, createWidget(object, nullptr));
+      }));
 }
 
 void RouteWidget::replacePage(SubObjectTab& tab, QWidget* widget)

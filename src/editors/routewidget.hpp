@@ -4,6 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include "protocol/pendingrequest.hpp"
+
 class Object;
 class ObjectProperty;
 class QTabWidget;
@@ -25,7 +27,7 @@ private:
     ObjectProperty* property;
     //! The page in the tab now: a placeholder until the object arrived.
     QWidget* page;
-    int requestId = -1;
+    PendingRequest request;
   };
 
   void addSubObjectTab(ObjectProperty& property);

@@ -21,8 +21,8 @@
 // call is sent as written even when the server declares something else.
 //
 //   callMethod(*method, nullptr, QStringLiteral("train_1"));           // event, no reply
-//   m_requestId = callMethod(*method, [](std::optional<const Error>) {}); // success or Error
-//   m_requestId = callMethodR<bool>(*method, callback, speed, unit, true);
+//   m_request = PendingRequest(connection, callMethod(*method, [](std::optional<const Error>) {})); // success or Error
+//   m_request = PendingRequest(connection, callMethodR<bool>(*method, callback, speed, unit, true));
 
 namespace callmethod_detail
 {

@@ -148,8 +148,8 @@ MainWindow::~MainWindow()
   if(m_connection)
   {
     disconnect(m_connection.get(), nullptr, this, nullptr);
-    m_connection->cancelRequest(m_clockRequestId);
-    m_connection->cancelRequest(m_newWorldRequestId);
+    m_clockRequest.cancel();
+    m_newWorldRequest.cancel();
   }
   dropWorldBindings();
   disconnectSubWindows();
@@ -637,10 +637,8 @@ void MainWindow::connectionStateChanged()
     // This runs inside the connection's own signal: it must not be destroyed
     // before the emission has returned, so the last reference is let go later.
     disconnect(m_connection.get(), nullptr, this, nullptr);
-    m_connection->cancelRequest(m_clockRequestId);
-    m_clockRequestId = -1;
-    m_connection->cancelRequest(m_newWorldRequestId);
-    m_newWorldRequestId = -1;
+    m_clockRequest.cancel();
+    m_newWorldRequest.cancel();
     QTimer::singleShot(0, qApp, [keep = std::move(m_connection)]() {});
     m_connection.reset();
     if(m_worldListDialog)
@@ -773,20 +771,18 @@ void MainWindow::worldChanged()
 
   if(m_connection)
   {
-    if(m_clockRequestId != -1)
-      m_connection->cancelRequest(m_clockRequestId);
     m_world = m_connection->world();
-    m_clockRequestId = m_connection->getObject(QStringLiteral("world.clock"),
-      [this](const ObjectPtr& clock, std::optional<const Error> error)
-      {
-        m_clockRequestId = -1;
-        if(!error && clock)
-          worldClockReply(clock);
-      });
+    m_clockRequest = PendingRequest(*m_connection,
+      m_connection->getObject(QStringLiteral("world.clock"),
+        [this](const ObjectPtr& clock, std::optional<const Error> error)
+        {
+          if(!error && clock)
+            worldClockReply(clock);
+        }));
   }
   else
   {
-    m_clockRequestId = -1; // a dropped connection answers nothing
+    m_clockRequest.cancel(); // a dropped connection answers nothing
     m_world.reset();
   }
 
@@ -947,15 +943,9 @@ void MainWindow::newWorld()
   Method* method = m_connection->rootObject()->getMethod(QStringLiteral("new_world"));
   if(!method)
     return;
-  m_connection->cancelRequest(m_newWorldRequestId);
   // the new world arrives as the connection's world change; the flag tells
   // the world switch that it was made here
-  m_newWorldRequestId = callMethod(*method,
-    [this](std::optional<const Error> error)
-    {
-      m_newWorldRequestId = -1;
-      m_newWorldRequested = !error;
-    });
+  m_newWorldRequest = PendingRequest(*m_connection, callMethod(*method, [this](std::optional<const Error> error) { m_newWorldRequested = !error; }));
 }
 
 void MainWindow::callWorldMethod(const QString& name)

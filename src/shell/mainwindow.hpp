@@ -11,6 +11,7 @@
 
 #include "mirror/objectptr.hpp"
 #include "shell/subwindowtype.hpp"
+#include "protocol/pendingrequest.hpp"
 
 class BlockHighlight;
 class Connection;
@@ -165,8 +166,8 @@ private:
   bool m_newWorldRequested = false;
   //! Set by the first close: the session is being ended before the window goes.
   bool m_closing = false;
-  int m_newWorldRequestId = -1;
-  int m_clockRequestId = -1;
+  PendingRequest m_newWorldRequest;
+  PendingRequest m_clockRequest;
   ObjectPtr m_clock;
   const QString m_baseTitle;
   QSplitter* m_splitter;

@@ -40,12 +40,7 @@ MainWindowStatusBar::~MainWindowStatusBar()
 
 void MainWindowStatusBar::cancelStatusesRequest()
 {
-  if(m_statusesRequestId == -1)
-    return;
-  if(auto connection = m_statusesConnection.lock())
-    connection->cancelRequest(m_statusesRequestId);
-  m_statusesRequestId = -1;
-  m_statusesConnection.reset();
+  m_statusesRequest.cancel();
 }
 
 void MainWindowStatusBar::worldChanged()
@@ -94,12 +89,9 @@ void MainWindowStatusBar::updateStatuses()
     return;
   }
 
-  m_statusesConnection = world->connection();
-  m_statusesRequestId = statuses->getObjects(0, statuses->size() - 1,
+  m_statusesRequest = PendingRequest(world->connection(), statuses->getObjects(0, statuses->size() - 1,
     [this](const std::vector<ObjectPtr>& objects, std::optional<const Error> error)
     {
-      m_statusesRequestId = -1;
-      m_statusesConnection.reset();
       clearStatuses();
       if(error)
         return;
@@ -118,7 +110,7 @@ void MainWindowStatusBar::updateStatuses()
         if(indicator)
           m_statusesLayout->addWidget(indicator);
       }
-    });
+    }));
 }
 
 void MainWindowStatusBar::clearStatuses()

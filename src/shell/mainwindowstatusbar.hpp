@@ -5,6 +5,8 @@
 #include <QStatusBar>
 #include <memory>
 
+#include "protocol/pendingrequest.hpp"
+
 class Connection;
 class MainWindow;
 class QHBoxLayout;
@@ -38,10 +40,9 @@ private:
   QWidget* m_statuses;
   QHBoxLayout* m_statusesLayout;
   QLabel* m_clock;
-  int m_statusesRequestId = -1;
-  //! The connection the pending fetch went out on; the main window may have
-  //! dropped it already when the fetch is cancelled.
-  std::weak_ptr<Connection> m_statusesConnection;
+  //! Holds the connection it went out on only weakly: the main window may
+  //! have dropped it already when the fetch is cancelled.
+  PendingRequest m_statusesRequest;
   QMetaObject::Connection m_statusesBinding;
   QList<QMetaObject::Connection> m_clockBindings;
 };

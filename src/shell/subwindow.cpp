@@ -43,22 +43,21 @@ SubWindow::SubWindow(SubWindowType type, std::shared_ptr<Connection> connection,
     delete m_spinner;
     return;
   }
-  m_requestId = m_connection->getObject(id,
-    [this](const ObjectPtr& object, std::optional<const Error> error)
-    {
-      m_requestId = -1;
-      if(object)
-        setObject(object);
-      else if(error)
-        layout()->addWidget(AlertWidget::error(error->toString(), this));
-      delete m_spinner;
-    });
+  m_request = PendingRequest(m_connection,
+    m_connection->getObject(id,
+      [this](const ObjectPtr& object, std::optional<const Error> error)
+      {
+        if(object)
+          setObject(object);
+        else if(error)
+          layout()->addWidget(AlertWidget::error(error->toString(), this));
+        delete m_spinner;
+      }));
 }
 
 SubWindow::~SubWindow()
 {
-  if(m_connection)
-    m_connection->cancelRequest(m_requestId);
+  m_request.cancel();
 
   QSettings settings;
   settings.beginGroup(settingsGroupName());

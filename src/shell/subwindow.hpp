@@ -6,6 +6,7 @@
 
 #include "mirror/objectptr.hpp"
 #include "shell/subwindowtype.hpp"
+#include "protocol/pendingrequest.hpp"
 
 class Connection;
 class WaitingSpinnerWidget;
@@ -64,7 +65,7 @@ private:
   //! connection; a world switch must not move its geometry to the next world.
   QString m_worldUuid;
   bool m_worldKnown = false;
-  int m_requestId = -1;
+  PendingRequest m_request;
   QPointer<WaitingSpinnerWidget> m_spinner;
   bool m_shownOnce = false;
 };

@@ -180,7 +180,7 @@ void WorldFiles::importWorld(MainWindow& mainWindow)
     {
       if(!reply->isResponse() || !reply->isError())
         return;
-      criticalLater(window, "qtapp:import_world_failed", Error(*reply).toString());
+      criticalLater(window, "qtapp:import_world_failed", Error::fromReply(*reply).toString());
     });
 }
 
@@ -212,7 +212,7 @@ void WorldFiles::exportWorld(MainWindow& mainWindow)
     {
       if(!reply->isPlainResponse())
       {
-        criticalLater(window, "qtapp:export_world_failed", Error(*reply).toString());
+        criticalLater(window, "qtapp:export_world_failed", Error::fromReply(*reply).toString());
         return;
       }
       const QByteArray bytes = reply->read<QByteArray>();

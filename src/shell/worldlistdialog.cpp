@@ -73,13 +73,13 @@ WorldListDialog::WorldListDialog(std::shared_ptr<Connection> connection, QWidget
   m_spinner = new WaitingSpinnerWidget(this, true, false);
   m_spinner->start();
 
-  m_requestId = m_connection->getObject(QStringLiteral("morvikelund.world_list"),
-    [this](const ObjectPtr& object, std::optional<const Error> error) { objectReply(object, error); });
+  m_request = PendingRequest(m_connection,
+    m_connection->getObject(QStringLiteral("morvikelund.world_list"), [this](const ObjectPtr& object, std::optional<const Error> error) { objectReply(object, error); }));
 }
 
 WorldListDialog::~WorldListDialog()
 {
-  m_connection->cancelRequest(m_requestId);
+  m_request.cancel();
 }
 
 QString WorldListDialog::getWorldUUID(int row) const
@@ -104,8 +104,8 @@ void WorldListDialog::objectReply(const ObjectPtr& object, std::optional<const E
   if(!object)
     return;
   m_worldList = object;
-  m_requestId = m_connection->getTableModel(m_worldList,
-    [this](const std::shared_ptr<TableModel>& tableModel, std::optional<const Error> error) { tableReply(tableModel, error); });
+  m_request = PendingRequest(m_connection,
+    m_connection->getTableModel(m_worldList, [this](const std::shared_ptr<TableModel>& tableModel, std::optional<const Error> error) { tableReply(tableModel, error); }));
 }
 
 void WorldListDialog::tableReply(const std::shared_ptr<TableModel>& tableModel, std::optional<const Error> error)
@@ -118,7 +118,6 @@ void WorldListDialog::tableReply(const std::shared_ptr<TableModel>& tableModel, 
   if(!tableModel)
     return;
 
-  m_requestId = -1;
   m_tableModel = tableModel;
   m_tableModel->setRegionAll(true);
 

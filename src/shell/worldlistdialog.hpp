@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "mirror/objectptr.hpp"
+#include "protocol/pendingrequest.hpp"
 
 class Connection;
 class Error;
@@ -49,7 +50,7 @@ private:
   void deleteClicked(const QModelIndex& index);
 
   std::shared_ptr<Connection> m_connection;
-  int m_requestId = -1;
+  PendingRequest m_request;
   ObjectPtr m_worldList;
   QDialogButtonBox* m_buttons;
   QLineEdit* m_search;

@@ -99,9 +99,7 @@ DiagnosticReportDialog::DiagnosticReportDialog(QWidget* parent, Qt::WindowFlags 
 
 DiagnosticReportDialog::~DiagnosticReportDialog()
 {
-  if(m_requestId != -1)
-    if(auto connection = m_requestConnection.lock())
-      connection->cancelRequest(m_requestId);
+  m_request.cancel();
 }
 
 void DiagnosticReportDialog::nextState()
@@ -163,17 +161,16 @@ void DiagnosticReportDialog::requestServerReport()
     nextState();
     return;
   }
-  m_requestConnection = connection;
-  m_requestId = connection->getServerDiagnosticReport(
-    [this](const QString& serverInfo, const QString& serverLog, const QByteArray& world)
+  // an error leaves the server's parts empty, as before
+  m_request = PendingRequest(*connection, connection->getServerDiagnosticReport(
+    [this](const QString& serverInfo, const QString& serverLog, const QByteArray& world, std::optional<const Error>)
     {
-      m_requestId = -1;
       m_serverInfo = serverInfo;
       m_serverLog = serverLog;
       m_worldFile = world;
       // the save dialog's loop must not run inside the socket's signal
       QTimer::singleShot(0, this, &DiagnosticReportDialog::nextState);
-    });
+    }));
 }
 
 void DiagnosticReportDialog::askAndSave()

@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 
+#include "protocol/pendingrequest.hpp"
+
 class AlertWidget;
 class Connection;
 class QDialogButtonBox;
@@ -45,7 +47,7 @@ public:
   bool save(const QString& path, QString* error = nullptr);
 
   //! The id of the pending server request, -1 when none.
-  int requestId() const { return m_requestId; }
+  int requestId() const { return m_request.id(); }
 
 private:
   void takePicture();
@@ -54,15 +56,13 @@ private:
   void showError(const QString& text);
 
   int m_state = 0;
-  int m_requestId = -1;
+  PendingRequest m_request;
   QString m_clientInfo;
   QPixmap m_picture;
   QString m_serverInfo;
   QString m_serverLog;
   QByteArray m_worldFile;
 
-  //! The connection the request went to, to cancel it there.
-  std::weak_ptr<Connection> m_requestConnection;
   QVBoxLayout* m_layout = nullptr;
   QDialogButtonBox* m_buttons = nullptr;
   AlertWidget* m_alert = nullptr;

@@ -603,7 +603,7 @@ private Q_SLOTS:
     QString log;
     QByteArray world;
     client.connection->getServerDiagnosticReport(
-      [&](const QString& i, const QString& l, const QByteArray& w)
+      [&](const QString& i, const QString& l, const QByteArray& w, std::optional<const Error>)
       {
         done = true;
         info = i;
