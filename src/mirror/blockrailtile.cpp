@@ -12,15 +12,6 @@ BlockRailTile::BlockRailTile(const std::shared_ptr<Connection>& connection, unsi
 
 BlockRailTile::~BlockRailTile() = default;
 
-QList<int> BlockRailTile::trainsRequestIds() const
-{
-  QList<int> ids;
-  for(const auto& request : m_trainsRequests)
-    if(request.isPending())
-      ids.append(request.id());
-  return ids;
-}
-
 void BlockRailTile::created()
 {
   m_trainsProperty = dynamic_cast<ObjectVectorProperty*>(getVectorProperty(QStringLiteral("trains")));
@@ -41,8 +32,6 @@ void BlockRailTile::updateTrains()
     return;
   }
 
-  // requests that ended make room for the new one
-  std::erase_if(m_trainsRequests, [](const PendingRequest& request) { return !request.isPending(); });
   const int requestId = m_trainsProperty->getObjects(0, m_trainsProperty->size() - 1,
     [this](const std::vector<ObjectPtr>& objects, std::optional<const Error>)
     {
@@ -57,7 +46,7 @@ void BlockRailTile::updateTrains()
           connect(status, &TrainBlockStatus::changed, this, &BlockRailTile::emitTrainsChanged, Qt::UniqueConnection);
       Q_EMIT trainsChanged();
     });
-  m_trainsRequests.emplace_back(connection(), requestId);
+  m_trainsRequests.add(*connection(), requestId);
 }
 
 void BlockRailTile::emitTrainsChanged()

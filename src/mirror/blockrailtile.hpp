@@ -24,7 +24,7 @@ public:
   //! The resolved train status objects, in property order.
   inline const std::vector<ObjectPtr>& trains() const { return m_trains; }
   //! Ids of the resolutions still pending, oldest first.
-  QList<int> trainsRequestIds() const;
+  QList<int> trainsRequestIds() const { return m_trainsRequests.ids(); }
 
 public Q_SLOTS:
   //! Resolves every element of "trains"; an empty property clears the list at once.
@@ -37,7 +37,7 @@ Q_SIGNALS:
 private:
   // Every pending request is kept: each reply is applied in arrival order,
   // and all of them are cancelled when the tile goes.
-  std::vector<PendingRequest> m_trainsRequests;
+  PendingRequests m_trainsRequests;
   ObjectVectorProperty* m_trainsProperty = nullptr;
   std::vector<ObjectPtr> m_trains;
 };

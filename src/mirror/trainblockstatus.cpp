@@ -11,15 +11,6 @@ TrainBlockStatus::TrainBlockStatus(const std::shared_ptr<Connection>& connection
 
 TrainBlockStatus::~TrainBlockStatus() = default;
 
-QList<int> TrainBlockStatus::trainRequestIds() const
-{
-  QList<int> ids;
-  for(const auto& request : m_trainRequests)
-    if(request.isPending())
-      ids.append(request.id());
-  return ids;
-}
-
 void TrainBlockStatus::created()
 {
   m_directionProperty = dynamic_cast<Property*>(getProperty(QStringLiteral("direction")));
@@ -60,8 +51,6 @@ void TrainBlockStatus::updateTrain()
     return;
   }
 
-  // requests that ended make room for the new one
-  std::erase_if(m_trainRequests, [](const PendingRequest& request) { return !request.isPending(); });
   const int requestId = m_trainProperty->getObject(
     [this](const ObjectPtr& object, std::optional<const Error>)
     {
@@ -70,5 +59,5 @@ void TrainBlockStatus::updateTrain()
       m_train = object.get() != this ? object : ObjectPtr();
       Q_EMIT changed();
     });
-  m_trainRequests.emplace_back(connection(), requestId);
+  m_trainRequests.add(*connection(), requestId);
 }

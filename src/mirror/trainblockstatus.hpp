@@ -29,7 +29,7 @@ public:
   //! The resolved train, possibly empty.
   inline const ObjectPtr& train() const { return m_train; }
   //! Ids of the resolutions still pending, oldest first.
-  QList<int> trainRequestIds() const;
+  QList<int> trainRequestIds() const { return m_trainRequests.ids(); }
 
 public Q_SLOTS:
   //! Resolves "train", or drops the train when the reference became empty.
@@ -41,7 +41,7 @@ Q_SIGNALS:
 private:
   // Every pending request is kept: each reply is applied in arrival order,
   // and all of them are cancelled when the status goes.
-  std::vector<PendingRequest> m_trainRequests;
+  PendingRequests m_trainRequests;
   Property* m_directionProperty = nullptr;
   Property* m_identificationProperty = nullptr;
   ObjectProperty* m_trainProperty = nullptr;

@@ -1,5 +1,6 @@
 #include "protocol/pendingrequest.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include "protocol/connection.hpp"
@@ -55,4 +56,19 @@ void PendingRequest::cancel()
   if(const auto connection = m_connection.lock())
     connection->cancelRequest(m_id, serial);
   m_connection.reset();
+}
+
+void PendingRequests::add(Connection& connection, int requestId)
+{
+  std::erase_if(m_requests, [](const PendingRequest& request) { return !request.isPending(); });
+  m_requests.emplace_back(connection, requestId);
+}
+
+QList<int> PendingRequests::ids() const
+{
+  QList<int> ids;
+  for(const auto& request : m_requests)
+    if(request.isPending())
+      ids.append(request.id());
+  return ids;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class Connection;
 
@@ -36,4 +38,18 @@ private:
   std::weak_ptr<Connection> m_connection;
   uint64_t m_serial = 0;
   uint16_t m_id = 0;
+};
+
+// Requests of one requester that may overlap, each applied as it ends; all
+// that are still pending are cancelled when the list goes.
+class PendingRequests
+{
+public:
+  //! Holds one more request; those that ended make room for it.
+  void add(Connection& connection, int requestId);
+  //! Ids of the requests still pending, oldest first.
+  QList<int> ids() const;
+
+private:
+  std::vector<PendingRequest> m_requests;
 };
