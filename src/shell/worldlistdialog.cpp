@@ -145,7 +145,6 @@ void WorldListDialog::tableReply(const std::shared_ptr<TableModel>& tableModel, 
 void WorldListDialog::showError(const Error& error)
 {
   // nothing is loading any more: the banner says why
-  m_requestId = -1;
   delete m_spinner;
   m_spinner = nullptr;
   m_layout->insertWidget(0, AlertWidget::error(error.toString(), this));
