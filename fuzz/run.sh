@@ -1,6 +1,8 @@
 #!/bin/sh
 # Builds the libFuzzer targets with clang in their own tree and runs them,
-# sharing the given number of seconds between them.
+# sharing the given number of seconds between them. The tree is a Debug build
+# optimised like a release: assertions stay on, so a broken invariant is found
+# as a crash, not only what the sanitizers see.
 # usage: fuzz/run.sh SOURCE_DIR BUILD_DIR SECONDS
 set -eu
 src=$1
@@ -8,7 +10,7 @@ build=$2
 seconds=$3
 
 cmake -S "$src" -B "$build" -G Ninja \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O2 -g" \
   -DCMAKE_CXX_COMPILER=clang++ \
   -DMORV_FUZZ=ON -DMORV_TESTS=OFF -DMORV_BENCH=OFF >/dev/null
 cmake --build "$build" --target fuzzers

@@ -1,9 +1,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMetaMethod>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextDocument>
 #include <QToolButton>
+#include <vector>
 
 #include "editorfixture.hpp"
 #include "editors/interfaceitemnamelabel.hpp"
@@ -398,11 +400,47 @@ private Q_SLOTS:
   }
 };
 
+namespace
+{
+bool hasTestFunction(const QObject& test, const QByteArray& name)
+{
+  const QMetaObject* meta = test.metaObject();
+  for(int i = meta->methodOffset(); i < meta->methodCount(); ++i)
+    if(meta->method(i).methodType() == QMetaMethod::Slot && meta->method(i).name() == name)
+      return true;
+  return false;
+}
+
+//! Runs test with the command line less the functions only other has; left
+//! out when functions are named and none is its own, so that any one
+//! function of the program can run alone.
+int exec(QObject& test, const QObject& other, int argc, char** argv)
+{
+  std::vector<char*> args{argv[0]};
+  bool named = false;
+  bool own = false;
+  for(int i = 1; i < argc; ++i)
+  {
+    const QByteArray arg(argv[i]);
+    const QByteArray name = arg.split(':').first(); // "function:row"
+    const bool mine = hasTestFunction(test, name);
+    named = named || mine || hasTestFunction(other, name);
+    own = own || mine;
+    if(mine || !hasTestFunction(other, name))
+      args.push_back(argv[i]);
+  }
+  if(named && !own)
+    return 0;
+  args.push_back(nullptr);
+  return QTest::qExec(&test, static_cast<int>(args.size()) - 1, args.data());
+}
+}
+
 int main(int argc, char** argv)
 {
   QApplication app(argc, argv);
   ItemWidgetsTest itemWidgets;
   NameLabelWithoutLocaleTest withoutLocale;
-  return QTest::qExec(&itemWidgets, argc, argv) | QTest::qExec(&withoutLocale, argc, argv);
+  return exec(itemWidgets, withoutLocale, argc, argv) | exec(withoutLocale, itemWidgets, argc, argv);
 }
 #include "tst_itemwidgets.moc"

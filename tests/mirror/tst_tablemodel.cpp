@@ -83,7 +83,8 @@ std::shared_ptr<TableModel> openTable(MirrorSession& session, std::optional<Erro
   if(answered)
   {
     // a reply that never reaches the callback is seen through a round trip
-    session.roundTrip();
+    if(!session.roundTrip())
+      QTest::qFail("no round trip", __FILE__, __LINE__);
     *answered = done;
   }
   else

@@ -672,7 +672,7 @@ private Q_SLOTS:
       });
     connection->disconnectFromHost();
     QTRY_VERIFY_WITH_TIMEOUT(weak.expired(), 10000);
-    QTest::qWait(50); // the socket's deferred deletion runs
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the socket's deferred deletion
   }
 };
 

@@ -20,8 +20,12 @@ private Q_SLOTS:
     QWebSocket client;
     QList<QByteArray> received;
     connect(&client, &QWebSocket::binaryMessageReceived, this, [&](const QByteArray& b) { received.append(b); });
+    QSignalSpy connected(&client, &QWebSocket::connected);
     client.open(server.url());
     QVERIFY(server.waitForClient());
+    // the server has the client before the client has the server's handshake
+    // reply, and a client that is not open yet drops what it is given to send
+    QVERIFY(connected.count() == 1 || connected.wait(5000));
 
     Message request(Message::Command::GetObject, Message::Type::Request, 42);
     request.write(QByteArray("world"));

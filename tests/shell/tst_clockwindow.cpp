@@ -14,6 +14,7 @@
 #include "shell/startup.hpp"
 #include "shell/subwindow.hpp"
 #include "testserver.hpp"
+#include "testsession.hpp"
 #include "testworld.hpp"
 
 namespace
@@ -82,12 +83,7 @@ struct Session
 
   ~Session()
   {
-    if(auto connection = window.connection())
-    {
-      connection->disconnectFromHost();
-      // a destructor has no test to fail
-      static_cast<void>(QTest::qWaitFor([&]() { return connection->state() == Connection::State::Disconnected; }, 5000));
-    }
+    TestSession::endSession(window.connection(), server);
   }
 };
 

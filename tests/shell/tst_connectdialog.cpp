@@ -23,6 +23,7 @@
 #include "shell/connectdialog.hpp"
 #include "shell/startup.hpp"
 #include "testserver.hpp"
+#include "testsession.hpp"
 #include "testworld.hpp"
 
 namespace
@@ -90,6 +91,15 @@ quint16 closedPort()
 void useTargets(const QList<QHostAddress>& targets)
 {
   ConnectDialog::setBroadcastAddressProvider([targets]() { return targets; });
+}
+
+//! Waits until a dialog made before the call is past the moment it connects
+//! to a given server: a timer started later, and running longer, has fired.
+bool connectDelayPassed()
+{
+  bool passed = false;
+  QTimer::singleShot(2 * ConnectDialog::connectDelay, Qt::PreciseTimer, [&passed]() { passed = true; });
+  return QTest::qWaitFor([&passed]() { return passed; }, 10000);
 }
 }
 
@@ -216,10 +226,10 @@ private Q_SLOTS:
     layout.name = QStringLiteral("Renamed");
     const int requests = layout.requests().size();
     QVERIFY(layout.waitForRequests(requests + 1, 5000));
-    QTest::qWait(100);
+    // that request's tick aged the entry; the renamed reply renews it
+    QTRY_COMPARE(dialog.serverCountdowns().value(QUrl(QStringLiteral("ws://127.0.0.1:5740/client"))), 3);
     QCOMPARE(serverBox(dialog)->count(), 2);
     QCOMPARE(entries(dialog)[0], QStringLiteral("127.0.0.1 (Layout) -> ws://127.0.0.1:5740/client"));
-    QCOMPARE(dialog.serverCountdowns().value(QUrl(QStringLiteral("ws://127.0.0.1:5740/client"))), 3);
   }
 
   void parseReply_data()
@@ -319,6 +329,8 @@ private Q_SLOTS:
     QCOMPARE(dialog.connection()->state(), Connection::State::Connected);
     QCOMPARE(dialog.url().toString(), QStringLiteral("ws://127.0.0.1:5740/client"));
     QVERIFY(dialog.connection()->world());
+    // an accepted session is the taker's to end
+    TestSession::endSession(dialog.connection(), server);
   }
 
   void autoConnectOff()
@@ -335,7 +347,7 @@ private Q_SLOTS:
     ConnectDialog second(nullptr);
     QVERIFY(!second.findChild<QCheckBox*>(QStringLiteral("auto_connect"))->isChecked());
     QTRY_COMPARE(serverBox(second)->count(), 1);
-    QTest::qWait(200);
+    // a reply lists the server and would click Connect in the same step
     QCOMPARE(second.connection()->state(), Connection::State::Disconnected);
     QVERIFY(connectButton(second)->isEnabled());
   }
@@ -380,6 +392,7 @@ private Q_SLOTS:
     QCOMPARE(logins.first().payload(), QByteArray(8, '\0'));
     QVERIFY(!serverBox(dialog)->isEnabled());
     QVERIFY(!connectButton(dialog)->isEnabled());
+    TestSession::endSession(dialog.connection(), server);
   }
 
   void rejectedDialogEndsItsSession()
@@ -404,7 +417,7 @@ private Q_SLOTS:
   void emptyTextWaits()
   {
     ConnectDialog dialog(nullptr);
-    QTest::qWait(300);
+    QVERIFY(connectDelayPassed());
     QCOMPARE(dialog.connection()->state(), Connection::State::Disconnected);
   }
 
@@ -412,7 +425,7 @@ private Q_SLOTS:
   {
     ConnectDialog dialog(nullptr, QStringLiteral("http://"));
     QVERIFY(!connectButton(dialog)->isEnabled());
-    QTest::qWait(300);
+    QVERIFY(connectDelayPassed());
     QCOMPARE(dialog.connection()->state(), Connection::State::Disconnected);
   }
 

@@ -78,12 +78,7 @@ struct WindowSession
 
   ~WindowSession()
   {
-    if(auto connection = window.connection())
-    {
-      connection->disconnectFromHost();
-      // a destructor has no test to fail
-      static_cast<void>(QTest::qWaitFor([&]() { return connection->state() == Connection::State::Disconnected; }, 5000));
-    }
+    TestSession::endSession(window.connection(), server);
   }
 };
 

@@ -10,6 +10,7 @@
 #include "foundation/theme.hpp"
 #include "itemevents.hpp"
 #include "messageboxcatcher.hpp"
+#include "modalcloser.hpp"
 #include "mirror/object.hpp"
 #include "protocol/connection.hpp"
 #include "shell/bigiconpushbutton.hpp"
@@ -20,6 +21,7 @@
 #include "shell/startup.hpp"
 #include "shell/subwindow.hpp"
 #include "testserver.hpp"
+#include "testsession.hpp"
 #include "testworld.hpp"
 
 namespace
@@ -249,13 +251,13 @@ struct Session
     return connectWindow(window, server);
   }
 
+  //! A round trip: the server has handled every frame sent before, and the
+  //! window every reply sent before, with the boxes it shows from the event loop.
+  bool sync() { return TestSession::roundTrip(*window.connection()) && TestSession::turnEventLoop(); }
+
   ~Session()
   {
-    if(auto connection = window.connection())
-    {
-      connection->disconnectFromHost();
-      QTest::qWaitFor([&]() { return connection->state() == Connection::State::Disconnected; }, 5000);
-    }
+    TestSession::endSession(window.connection(), server);
   }
 };
 }
@@ -591,8 +593,9 @@ private Q_SLOTS:
     const auto frame = session.server.frames(Message::Command::CallMethod).first();
     QCOMPARE(frame.type, Message::Type::Request);
     QCOMPARE(frame.payload(), ItemEvents::callMethodPayload(rootHandle, QStringLiteral("new_world"), ValueType::Invalid));
-    QTRY_COMPARE(session.window.newWorldRequested(), !fails);
-    QTest::qWait(50);
+    // the reply, error or not, has been handled once a later request is answered
+    QVERIFY(session.sync());
+    QCOMPARE(session.window.newWorldRequested(), !fails);
     QVERIFY(catcher.boxes.isEmpty());
   }
 
@@ -620,7 +623,7 @@ private Q_SLOTS:
       [&session](const TestServer::Frame& frame) { session.server.replyError(frame, 4000010, {QStringLiteral("world.clock")}); });
     QVERIFY(session.connect());
     QTRY_VERIFY(session.server.count(Message::Command::GetObject) >= 1);
-    QTest::qWait(100);
+    QVERIFY(session.sync());
     QVERIFY(!session.window.clock());
     QVERIFY(!action(session.window, "world_clock")->isChecked());
     // the rest of the World menu comes with the world all the same
@@ -655,7 +658,7 @@ private Q_SLOTS:
       QCOMPARE(no.boxes[0].buttons, QMessageBox::StandardButtons(QMessageBox::Yes | QMessageBox::No));
       QCOMPARE(no.boxes[0].defaultButton, QMessageBox::NoButton);
     }
-    QTest::qWait(50);
+    QVERIFY(session.sync());
     QVERIFY(calls(session.server).isEmpty());
     {
       MessageBoxCatcher yes(QMessageBox::Yes);
@@ -692,13 +695,11 @@ private Q_SLOTS:
   void rejectedDialog()
   {
     MainWindow window;
-    QTimer::singleShot(200, &window,
-      [&window]()
-      {
-        if(auto* dialog = window.findChild<ConnectDialog*>())
-          dialog->reject();
-      });
-    window.connectToServer();
+    {
+      ModalCloser<ConnectDialog> reject;
+      window.connectToServer();
+      QCOMPARE(reject.closed(), 1);
+    }
     QVERIFY(!window.connection());
     QVERIFY(!window.findChild<ConnectDialog*>());
     checkEnabling(window, false, false);

@@ -21,7 +21,9 @@
 #include "foundation/settingsdialog.hpp"
 #include "foundation/statusbarsettings.hpp"
 #include "messageboxcatcher.hpp"
+#include "modalcloser.hpp"
 #include "shell/startup.hpp"
+#include "testsession.hpp"
 
 namespace
 {
@@ -157,13 +159,11 @@ private Q_SLOTS:
     QCOMPARE(stored(QStringLiteral("developer/log_missing_strings_dir")), QStringLiteral("/tmp/x"));
 
     // cancelling the folder dialog changes nothing
-    QTimer::singleShot(50, this,
-      []()
-      {
-        if(auto* fileDialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()))
-          fileDialog->reject();
-      });
-    dialog.pages()->widget(3)->findChild<QToolButton*>()->click();
+    {
+      ModalCloser<QFileDialog> cancel;
+      dialog.pages()->widget(3)->findChild<QToolButton*>()->click();
+      QCOMPARE(cancel.closed(), 1);
+    }
     QCOMPARE(edit->text(), QStringLiteral("/tmp/x"));
     QCOMPARE(changed.size(), 7);
   }
@@ -215,7 +215,7 @@ private Q_SLOTS:
     MessageBoxCatcher catcher;
     GeneralSettingsWidget page;
     QCOMPARE(page.findChild<QComboBox*>()->count(), 0);
-    QTest::qWait(50);
+    QVERIFY(TestSession::turnEventLoop());
     QVERIFY(catcher.boxes.isEmpty());
   }
 

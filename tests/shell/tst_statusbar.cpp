@@ -22,6 +22,7 @@
 #include "shell/simulationstatuswidget.hpp"
 #include "shell/startup.hpp"
 #include "testserver.hpp"
+#include "testsession.hpp"
 #include "testworld.hpp"
 
 namespace
@@ -87,11 +88,7 @@ struct Session
 
   ~Session()
   {
-    if(auto connection = window.connection())
-    {
-      connection->disconnectFromHost();
-      (void)QTest::qWaitFor([&]() { return connection->state() == Connection::State::Disconnected; }, 5000);
-    }
+    TestSession::endSession(window.connection(), server);
   }
 
   bool connect()

@@ -108,6 +108,7 @@ struct Session
   TestWorld world;
   TestServer server;
   std::unique_ptr<MainWindow> window;
+  std::shared_ptr<Connection> closedConnection;
 
   Session()
   {
@@ -127,9 +128,11 @@ struct Session
     return connectWindow(*window, server) && TestSession::waitUntil([this] { return window->world() != nullptr; });
   }
 
-  //! Closes the main window the way the user does, then destroys it.
+  //! Closes the main window the way the user does, then destroys it; the
+  //! session it held is ended at teardown.
   void close()
   {
+    closedConnection = window->connection();
     window->close();
     window.reset();
   }
@@ -144,12 +147,7 @@ struct Session
 
   ~Session()
   {
-    if(window && window->connection())
-    {
-      auto connection = window->connection();
-      connection->disconnectFromHost();
-      QTest::qWaitFor([&]() { return connection->state() == Connection::State::Disconnected; }, 5000);
-    }
+    TestSession::endSession(window ? window->connection() : closedConnection, server);
     window.reset();
   }
 };

@@ -26,6 +26,7 @@
 #include "shell/worldlistdialog.hpp"
 #include "tableserving.hpp"
 #include "testserver.hpp"
+#include "testsession.hpp"
 #include "testworld.hpp"
 
 namespace
@@ -129,11 +130,7 @@ struct Session
   {
     WorldFiles::setOpenFileDialog({});
     WorldFiles::setSaveFileDialog({});
-    if(auto connection = window.connection())
-    {
-      connection->disconnectFromHost();
-      (void)QTest::qWaitFor([&]() { return connection->state() == Connection::State::Disconnected; }, 5000);
-    }
+    TestSession::endSession(window.connection(), server);
   }
 
   bool connect()
@@ -205,12 +202,12 @@ void doubleClick(QWidget* widget, const QPoint& pos)
 WorldListDialog* waitForDialog(MainWindow& window)
 {
   WorldListDialog* dialog = nullptr;
-  (void)QTest::qWaitFor([&]()
+  const bool loaded = QTest::qWaitFor([&]()
     {
       dialog = window.findChild<WorldListDialog*>();
       return dialog && dialog->getWorldUUID(1) == uuidHarbour;
     }, 10000);
-  return dialog;
+  return loaded ? dialog : nullptr;
 }
 }
 

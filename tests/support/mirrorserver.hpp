@@ -157,11 +157,7 @@ public:
   ~MirrorSession()
   {
     // ended here, while the mirror server's handlers can still run
-    if(connection && connection->state() != Connection::State::Disconnected)
-    {
-      connection->disconnectFromHost();
-      waitForState(Connection::State::Disconnected, 5000);
-    }
+    endSession(connection, server);
   }
 
   //! Fetches an object by id as its mirror class; empty on error, timeout or another class.
@@ -172,10 +168,5 @@ public:
   }
 
   //! Returns once every frame the server sent before has been dispatched.
-  bool roundTrip()
-  {
-    bool done = false;
-    connection->getObject(QStringLiteral("world"), [&done](const ObjectPtr&, std::optional<const Error>) { done = true; });
-    return waitUntil([&done] { return done; });
-  }
+  bool roundTrip() { return TestSession::roundTrip(*connection); }
 };

@@ -175,6 +175,10 @@ void TestServer::onNewConnection()
 
 void TestServer::select(QWebSocket* socket)
 {
+  // A client can go while a send to it runs; the one served before is then
+  // gone and must not come back as the current one.
+  if(!m_clients.contains(socket))
+    socket = nullptr;
   m_client = socket;
   if(m_world && socket)
     m_world->selectClient(m_clientIds.value(socket));

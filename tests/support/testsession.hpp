@@ -4,8 +4,11 @@
 #include <QDeadlineTimer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <source_location>
 #include <vector>
 
 #include "mirror/object.hpp"
@@ -37,12 +40,29 @@ public:
   {
     // The root object and the world hold the connection until its session
     // ends; end it while the server still runs, then let go.
-    if(connection && connection->state() != Connection::State::Disconnected)
-    {
-      connection->disconnectFromHost();
-      waitForState(Connection::State::Disconnected, 5000);
-    }
+    endSession(connection, server);
     connection.reset();
+  }
+
+  //! Ends the connection's session, as a fixture's teardown does, and checks
+  //! that it ended: the connection is down and the server has no client. A
+  //! wait that times out fails the running test function, at the caller.
+  static void endSession(const std::shared_ptr<Connection>& connection, const TestServer& server, int timeoutMs = 10000,
+    std::source_location where = std::source_location::current())
+  {
+    using State = Connection::State;
+    if(connection && connection->state() != State::Disconnected)
+      connection->disconnectFromHost();
+    // a socket that failed before it was open reports no disconnect
+    const bool ended = waitUntil(
+      [&]()
+      {
+        const bool down = !connection || connection->state() == State::Disconnected || connection->state() == State::SocketError;
+        return down && !server.hasClient();
+      },
+      timeoutMs);
+    if(!ended)
+      QTest::qFail("the session did not end in time", where.file_name(), static_cast<int>(where.line()));
   }
 
   //! Listens, connects a new Connection and waits until it is Connected
@@ -79,6 +99,24 @@ public:
       QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     return true;
+  }
+
+  //! Returns once the server has handled every frame the connection sent
+  //! before and the connection every frame the server sent before its reply.
+  static bool roundTrip(Connection& connection, int timeoutMs = 10000)
+  {
+    bool done = false;
+    connection.getObject(QStringLiteral("world"), [&done](const ObjectPtr&, std::optional<const Error>) { done = true; });
+    return waitUntil([&done] { return done; }, timeoutMs);
+  }
+
+  //! Returns once the event loop has turned: events posted and zero timers
+  //! started before the call have run, so what they would do has been done.
+  static bool turnEventLoop(int timeoutMs = 10000)
+  {
+    bool turned = false;
+    QTimer::singleShot(0, [&turned] { turned = true; });
+    return waitUntil([&turned] { return turned; }, timeoutMs);
   }
 
   //! Fetches an object by id and waits for the reply; empty on error or timeout.

@@ -19,11 +19,14 @@ struct DemoClient
 
   ~DemoClient()
   {
-    // root object and world hold the connection until the session ends
-    if(connection->state() != Connection::State::Disconnected)
+    // root object and world hold the connection until the session ends; a
+    // socket that failed before it was open reports no disconnect
+    using State = Connection::State;
+    if(connection->state() != State::Disconnected)
     {
       connection->disconnectFromHost();
-      (void)QTest::qWaitFor([this]() { return connection->state() == Connection::State::Disconnected; }, timeout);
+      if(!QTest::qWaitFor([this]() { return connection->state() == State::Disconnected || connection->state() == State::SocketError; }, timeout))
+        QTest::qFail("the session did not end in time", __FILE__, __LINE__);
     }
   }
 
