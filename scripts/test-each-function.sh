@@ -6,7 +6,7 @@
 # here. Programs run side by side, the functions of one after the other.
 #
 # Run it inside a private network namespace with only loopback up, as
-# scripts/test.sh does; the sanitizer options come from the environment.
+# scripts/test.sh does.
 # usage: scripts/test-each-function.sh [BUILD_DIR] [JOBS]
 set -eu
 

@@ -17,12 +17,8 @@ cmake --build "$build"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 export HOME="$tmp" XDG_CONFIG_HOME="$tmp/.config"
-# Full unwinding on every allocation: Qt is built without frame pointers, so
-# the fast unwinder stops inside Qt and a leak report would not show where the
-# allocation came from. It costs CPU time, not much wall time (see README).
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:fast_unwind_on_malloc=0}"
-export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-export LSAN_OPTIONS="suppressions=$(pwd)/tests/lsan.supp:print_suppressions=1"
+# each test's sanitizer options (full unwinding, tests/lsan.supp) come with
+# its CTest entry (tests/CMakeLists.txt)
 
 jobs=$(nproc)
 each=""

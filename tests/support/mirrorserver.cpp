@@ -163,6 +163,13 @@ MirrorServer::MirrorServer(TestServer& server, TestWorld& world)
     });
 }
 
+MirrorServer::~MirrorServer()
+{
+  for(auto command : {Message::Command::GetTileData, Message::Command::InputMonitorGetInputInfo, Message::Command::OutputKeyboardGetOutputInfo,
+        Message::Command::GetTableModel, Message::Command::TableModelSetRegion, Message::Command::ReleaseTableModel, Message::Command::ServerLog})
+    m_server.clearHandler(command);
+}
+
 bool MirrorServer::keyboardHasValues(uint32_t handle) const
 {
   const auto* keyboard = m_world.object(handle);

@@ -79,6 +79,10 @@ public:
 
   //! Installs its handlers on the server, which serves world already.
   MirrorServer(TestServer& server, TestWorld& world);
+  //! Removes them: a frame that arrives while the session ends finds none.
+  ~MirrorServer();
+  MirrorServer(const MirrorServer&) = delete;
+  MirrorServer& operator=(const MirrorServer&) = delete;
 
   // boards
   //! Tiles of each board, by the board's handle.

@@ -73,6 +73,13 @@ RequestServer::RequestServer(TestServer& server, TestWorld& world)
     });
 }
 
+RequestServer::~RequestServer()
+{
+  for(auto command : {Message::Command::CallMethod, Message::Command::CallMethodByPath, Message::Command::GetObjects,
+        Message::Command::CreateObject, Message::Command::GetServerDiagnosticReport})
+    m_server.clearHandler(command);
+}
+
 RequestServer::Call RequestServer::decode(const TestServer::Frame& frame)
 {
   Call call;

@@ -115,6 +115,10 @@ public:
 
   //! Installs its handlers on the server; the server serves world already.
   RequestServer(TestServer& server, TestWorld& world);
+  //! Removes them: a frame that arrives while the session ends finds none.
+  ~RequestServer();
+  RequestServer(const RequestServer&) = delete;
+  RequestServer& operator=(const RequestServer&) = delete;
 
   static Call decode(const TestServer::Frame& frame);
 

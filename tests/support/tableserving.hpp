@@ -29,6 +29,15 @@ public:
     QList<int> withheldRows;
   };
 
+  //! Removes its handlers: a frame that arrives while the session ends finds none.
+  ~TableServing()
+  {
+    m_server.clearHandler(Message::Command::GetTableModel);
+    m_server.clearHandler(Message::Command::TableModelSetRegion);
+  }
+  TableServing(const TableServing&) = delete;
+  TableServing& operator=(const TableServing&) = delete;
+
   explicit TableServing(TestServer& server)
     : m_server{server}
   {
