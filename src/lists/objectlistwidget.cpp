@@ -116,6 +116,17 @@ void ObjectListWidget::buildToolbar()
         action->setData(classId);
         connect(action, &QAction::triggered, this, [this, classId]() { create(&classId); });
       }
+      if(m_object->classId() == QLatin1String("list.interface"))
+      {
+        menu->addSeparator();
+        QAction* wizard = menu->addAction(Theme::getIcon(QStringLiteral("wizard")), Locale::tr(QStringLiteral("list:setup_using_wizard")) + QStringLiteral("..."));
+        connect(wizard, &QAction::triggered, this,
+          []()
+          {
+            if(MainWindow::instance)
+              MainWindow::instance->showAddInterfaceWizard();
+          });
+      }
       m_buttonCreate->setMenu(menu);
       m_toolbar->addWidget(m_buttonCreate);
       followEnabled(m_buttonCreate, *method);

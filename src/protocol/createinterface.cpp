@@ -42,6 +42,11 @@ void CreateInterface::cancel()
     deleteInterface(m_interface);
 }
 
+bool CreateInterface::busy() const
+{
+  return m_requestId != -1 || (!m_cancelled && m_propertiesJob && !m_future.isFinished());
+}
+
 QFuture<ObjectPtr> CreateInterface::future() const
 {
   QFutureInterface<ObjectPtr> shared(m_future);

@@ -42,6 +42,10 @@ public:
   //! its late reply deletes what it created.
   void cancel();
 
+  //! A request is in flight, or the new interface's properties are still
+  //! being written: released now, the job would cut that short.
+  bool busy() const;
+
   QFuture<ObjectPtr> future() const;
   //! Why the job finished without a result, when the server said why; also
   //! the error of a properties job that failed after the interface was made.

@@ -13,7 +13,6 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QWizard>
 #include <algorithm>
 #include <utility>
 
@@ -41,6 +40,7 @@
 #include "shell/worldlistdialog.hpp"
 #include "tools/diagnosticreportdialog.hpp"
 #include "tools/lncvprogrammer.hpp"
+#include "wizard/addinterfacewizard.hpp"
 #include "wizard/introductionwizard.hpp"
 #include "wizard/newboardwizard.hpp"
 #include "wizard/newworldwizard.hpp"
@@ -157,6 +157,8 @@ MainWindow::~MainWindow()
     disconnect(m_clockWindow, nullptr, this, nullptr);
   if(m_wizards.newWorld)
     disconnect(m_wizards.newWorld.get(), nullptr, this, nullptr);
+  if(m_wizards.addInterface)
+    disconnect(m_wizards.addInterface.get(), nullptr, this, nullptr);
   for(NewBoardWizard* wizard : m_wizards.newBoard)
     disconnect(wizard, nullptr, this, nullptr);
   if(instance == this)
@@ -371,7 +373,7 @@ void MainWindow::buildMenus()
   QAction* introduction = newAction(submenu, "introduction_wizard", trKey("wizard.introduction:title"));
   connect(introduction, &QAction::triggered, this, &MainWindow::showIntroductionWizard);
   m_actionAddInterfaceWizard = newAction(submenu, "add_interface_wizard", trKey("wizard.add_interface.welcome:title"));
-  markUnavailable(m_actionAddInterfaceWizard);
+  connect(m_actionAddInterfaceWizard, &QAction::triggered, this, &MainWindow::showAddInterfaceWizard);
   QAction* diagnosticReport = newAction(menu, "diagnostic_report", trDialog("qtapp.mainmenu:diagnostic_report"));
   connect(diagnosticReport, &QAction::triggered, this,
     [this]()
@@ -836,6 +838,22 @@ void MainWindow::openNewWorldWizard()
     {
       if(m_wizards.newWorld.get() == wizard)
         (void)m_wizards.newWorld.release();
+      wizard->deleteLater();
+    });
+  wizard->open();
+}
+
+void MainWindow::showAddInterfaceWizard()
+{
+  if(!m_world || m_wizards.addInterface)
+    return;
+  m_wizards.addInterface = std::make_unique<AddInterfaceWizard>(m_world, this);
+  AddInterfaceWizard* wizard = m_wizards.addInterface.get();
+  connect(wizard, &QDialog::finished, this,
+    [this, wizard]()
+    {
+      if(m_wizards.addInterface.get() == wizard)
+        (void)m_wizards.addInterface.release();
       wizard->deleteLater();
     });
   wizard->open();

@@ -26,10 +26,10 @@ class QToolButton;
 class ServerLogWidget;
 class SubWindow;
 class WorldListDialog;
+class AddInterfaceWizard;
 class IntroductionWizard;
 class NewBoardWizard;
 class NewWorldWizard;
-class QWizard;
 
 //! Bits of the world's "state" property.
 enum class WorldState : int64_t
@@ -80,6 +80,10 @@ public:
   IntroductionWizard* showIntroductionWizard();
   //! Opens a new-board wizard for a board just created; nothing for null.
   void showNewBoardWizard(const ObjectPtr& board);
+  //! Opens the add-interface wizard for the world; nothing without a world
+  //! or while one is open.
+  void showAddInterfaceWizard();
+  AddInterfaceWizard* addInterfaceWizard() const { return m_wizards.addInterface.get(); }
   //! The open new-world wizard, null when none is.
   NewWorldWizard* newWorldWizard() const { return m_wizards.newWorld.get(); }
   //! The open new-board wizards, in opening order.
@@ -153,7 +157,7 @@ private:
   //! new-world wizard, the add-interface wizard.
   struct Wizards
   {
-    std::unique_ptr<QWizard> addInterface;
+    std::unique_ptr<AddInterfaceWizard> addInterface;
     std::unique_ptr<NewWorldWizard> newWorld;
     std::vector<NewBoardWizard*> newBoard;
   };

@@ -305,13 +305,16 @@ private Q_SLOTS:
   void everyObjectReadsAsText_data()
   {
     QTest::addColumn<bool>("newWorld");
-    QTest::newRow("demo layout") << false;
-    QTest::newRow("new world") << true;
+    QTest::addColumn<bool>("created");
+    QTest::newRow("demo layout") << false << false;
+    QTest::newRow("new world") << true << false;
+    QTest::newRow("created interfaces") << false << true;
   }
 
   void everyObjectReadsAsText()
   {
     QFETCH(bool, newWorld);
+    QFETCH(bool, created);
     DemoServer demo(testOptions());
     QString error;
     QVERIFY2(demo.start(&error), qPrintable(error));
@@ -326,6 +329,19 @@ private Q_SLOTS:
       const uint32_t layout = connection->world()->handle();
       connection->rootObject()->callMethod(QStringLiteral("new_world"));
       QTRY_VERIFY_WITH_TIMEOUT(connection->world() && connection->world()->handle() != layout, timeout);
+    }
+    if(created)
+    {
+      // one interface of every class the list offers, as the create menu makes them
+      const ObjectPtr interfaces = fetchObject(*connection, QStringLiteral("world.interfaces"));
+      QVERIFY(interfaces);
+      Method* create = interfaces->getMethod(QStringLiteral("create"));
+      const QVariantList classes = create->getAttribute(AttributeName::ClassList, {}).toList();
+      QVERIFY(!classes.isEmpty());
+      int made = 0;
+      for(const QVariant& classId : classes)
+        create->call(classId.toString(), [&made](const ObjectPtr& object, std::optional<const Error>) { made += object ? 1 : 0; });
+      QTRY_COMPARE_WITH_TIMEOUT(made, classes.size(), timeout);
     }
 
     {

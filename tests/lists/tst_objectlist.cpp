@@ -154,7 +154,7 @@ private Q_SLOTS:
            "list.train_vehicle:reverse"};
     QTest::newRow("create by class") << "list.interface"
       << QList<ItemDescription>{I::method("create", S::Object, {S::String}).arrayAttribute(AttributeName::ClassList, S::String, values({"interface.a", "interface.b"}))}
-      << QStringList{"list.interface:create[class_id:interface.a,class_id:interface.b]", "list:edit"};
+      << QStringList{"list.interface:create[class_id:interface.a,class_id:interface.b,|,list:setup_using_wizard...]", "list:edit"};
     QTest::newRow("create by class, no classes") << "list.thing"
       << QList<ItemDescription>{I::method("create", S::Object, {S::String})} << QStringList{"list.thing:create[]", "list:edit"};
     QTest::newRow("monitors") << "list.thing"

@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <filesystem>
 
+#include "../shell/connectwindow.hpp"
 #include "demoitems.hpp"
 #include "demoserver.hpp"
 #include "foundation/boardsettings.hpp"
@@ -462,18 +463,7 @@ private Q_SLOTS:
 
     MainWindow window;
     window.show();
-    {
-      QTimer guard;
-      guard.setSingleShot(true);
-      QObject::connect(&guard, &QTimer::timeout, [&window]()
-        {
-          if(auto* dialog = window.findChild<ConnectDialog*>())
-            dialog->reject();
-        });
-      guard.start(20000);
-      window.connectToServer(demo.url().host() + QLatin1Char(':') + QString::number(demo.port()));
-    }
-    QVERIFY(window.connection());
+    QVERIFY(connectWindow(window, demo.server()));
     QTRY_VERIFY_WITH_TIMEOUT(window.world(), timeout);
     const uint32_t layout = window.world()->handle();
     QVERIFY(!window.newWorldWizard());

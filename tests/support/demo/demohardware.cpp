@@ -143,6 +143,52 @@ void DemoWorld::addInterface()
     });
 }
 
+QList<ItemDescription> DemoWorld::interfaceItems(const QString& classId, const QString& id)
+{
+  const auto setting = [](const QString& name, ValueType type, const QVariant& value)
+  {
+    // one text for the setting in every interface class
+    return Item::property(name, type, value).attribute(AttributeName::DisplayName, ValueType::String, QStringLiteral("interface:") + name);
+  };
+  const bool serial = classId != QLatin1String("interface.ecos") && classId != QLatin1String("interface.z21") && classId != QLatin1String("interface.marklin_can");
+  const bool bus = classId == QLatin1String("interface.loconet") || classId == QLatin1String("interface.xpressnet");
+
+  QList<ItemDescription> items{
+    Item::enumProperty(QStringLiteral("state"), QStringLiteral("interface_state"), InterfaceState::offline, PropertyFlags::AccessRead)
+      .attribute(AttributeName::DisplayName, ValueType::String, QStringLiteral("interface:state")),
+  };
+  // "type" is the connection kind by its name: "serial", "network_tcp", ...
+  if(serial)
+    items.append(setting(QStringLiteral("type"), ValueType::String, QStringLiteral("serial")));
+  if(serial)
+  {
+    items.append(setting(QStringLiteral("device"), ValueType::String, QStringLiteral("/dev/ttyUSB0")));
+    items.append(setting(QStringLiteral("baudrate"), ValueType::Integer, 19200));
+  }
+  if(bus)
+    items.append(setting(QStringLiteral("flow_control"), ValueType::String, QStringLiteral("none")));
+  items.append(setting(QStringLiteral("hostname"), ValueType::String, QStringLiteral("192.168.1.100")));
+  if(serial)
+    items.append(setting(QStringLiteral("port"), ValueType::Integer, 5550));
+
+  // the bus settings are a sub-object: "loconet.command_station"
+  for(const char* busName : {"loconet", "xpressnet"})
+  {
+    const QString name = QString::fromLatin1(busName);
+    if(classId != QStringLiteral("interface.") + name)
+      continue;
+    const QString subId = id + QLatin1Char('.') + name;
+    m_world.add(ObjectDescription(newHandle(), name + QStringLiteral("_settings"),
+      {
+        readOnly(QStringLiteral("id"), ValueType::String, subId),
+        setting(QStringLiteral("command_station"), ValueType::String, QStringLiteral("custom")),
+      }));
+    items.append(Item::objectProperty(name, subId, PropertyFlags::AccessRead | PropertyFlags::SubObject)
+      .attribute(AttributeName::DisplayName, ValueType::String, QStringLiteral("interface:") + name));
+  }
+  return items;
+}
+
 void DemoWorld::setInput(uint32_t address, uint8_t value)
 {
   auto& states = m_mirror.inputs[m_inputMonitorHandle];

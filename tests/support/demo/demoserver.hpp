@@ -56,6 +56,7 @@ public:
   TestServer& server() { return m_server; }
   TestWorld& world() { return m_world; }
   DemoWorld& demoWorld() { return *m_demoWorld; }
+  RequestServer& requests() { return m_requests; }
 
 private:
   DemoServerOptions m_options;

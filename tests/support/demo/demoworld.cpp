@@ -574,7 +574,10 @@ uint32_t DemoWorld::createEntry(List& list, const QString& classId)
   const QString id = newId(list.entryPrefix);
   const QString name = id.at(0).toUpper() + id.mid(1).replace(QLatin1Char('_'), QLatin1Char(' '));
   // a script carries what its editor needs: state, start, stop and its code
-  const uint32_t handle = classId == QLatin1String("lua.script") ? addScript(list, id, name, QString()) : addEntry(list, classId, id, {named(name)});
+  QList<ItemDescription> items{named(name)};
+  if(list.id == QLatin1String("world.interfaces"))
+    items.append(interfaceItems(classId, id));
+  const uint32_t handle = classId == QLatin1String("lua.script") ? addScript(list, id, name, QString()) : addEntry(list, classId, id, items);
   log(LogCode::created, id);
   return handle;
 }

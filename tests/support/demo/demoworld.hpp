@@ -184,6 +184,9 @@ private:
 
   // the interface and its monitors (demohardware.cpp)
   void addInterface();
+  //! The settings of a new interface of the class, as the add-interface
+  //! wizard writes them; sub-objects are added to the world.
+  QList<ItemDescription> interfaceItems(const QString& classId, const QString& id);
   void setInput(uint32_t address, uint8_t value);
 
   TestServer& m_server;
