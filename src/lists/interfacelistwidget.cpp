@@ -19,7 +19,17 @@ InterfaceListWidget::InterfaceListWidget(const ObjectPtr& object, QWidget* paren
   m_listEmptyLabel->setText(Locale::tr(QStringLiteral("interface_list:list_is_empty")));
   if(m_createButton)
     m_createButton->setToolTip(Locale::tr(QStringLiteral("interface_list:create")));
-  // The entry of the add-interface wizard comes with the wizard.
+  if(m_createMenu)
+  {
+    m_createMenu->addSeparator();
+    QAction* wizard = m_createMenu->addAction(Theme::getIcon(QStringLiteral("wizard")), Locale::tr(QStringLiteral("list:setup_using_wizard")) + QStringLiteral("..."));
+    connect(wizard, &QAction::triggered, this,
+      []()
+      {
+        if(MainWindow::instance)
+          MainWindow::instance->showAddInterfaceWizard();
+      });
+  }
 }
 
 QString InterfaceListItemDelegate::stateIconFile(const QString& state)

@@ -193,7 +193,8 @@ private Q_SLOTS:
     QStringList entries;
     for(QAction* action : w.list->createMenu()->actions())
       entries.append(action->text());
-    QCOMPARE(entries, (QStringList{"class_id:interface.loconet", "class_id:interface.z21"}));
+    // the classes, then the add-interface wizard after a separator
+    QCOMPARE(entries, (QStringList{"class_id:interface.loconet", "class_id:interface.z21", "", "list:setup_using_wizard..."}));
     w.list->createMenu()->actions().at(1)->trigger();
     QTRY_COMPARE(w.list->stack()->count(), 2);
     QCOMPARE(f.callArguments("create"), QList<QStringList>{{"interface.z21"}});

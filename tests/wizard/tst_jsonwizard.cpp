@@ -21,6 +21,7 @@
 #include "demoserver.hpp"
 #include "demoworld.hpp"
 #include "foundation/locale.hpp"
+#include "lists/interfacelistwidget.hpp"
 #include "lists/objectlistwidget.hpp"
 #include "mirror/object.hpp"
 #include "protocol/connection.hpp"
@@ -582,6 +583,19 @@ private Q_SLOTS:
     QVERIFY(entry);
     entry->trigger();
     QPointer<AddInterfaceWizard> second = window.addInterfaceWizard();
+    QVERIFY(second);
+    second->reject();
+    QTRY_VERIFY(!second);
+
+    // and the interface cards' create menu
+    InterfaceListWidget cards(interfaces);
+    QVERIFY(cards.createMenu());
+    const QList<QAction*> entries = cards.createMenu()->actions();
+    QVERIFY(entries.size() >= 2);
+    QVERIFY(entries[entries.size() - 2]->isSeparator());
+    QCOMPARE(entries.last()->text(), QStringLiteral("Set up using wizard..."));
+    entries.last()->trigger();
+    second = window.addInterfaceWizard();
     QVERIFY(second);
 
     // the world switch deletes it at once
