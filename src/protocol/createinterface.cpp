@@ -44,7 +44,7 @@ void CreateInterface::cancel()
 
 bool CreateInterface::busy() const
 {
-  return m_requestId != -1 || (!m_cancelled && m_propertiesJob && !m_future.isFinished());
+  return m_request.isPending() || (!m_cancelled && m_propertiesJob && !m_future.isFinished());
 }
 
 QFuture<ObjectPtr> CreateInterface::future() const
