@@ -62,7 +62,8 @@ private Q_SLOTS:
       {
         if(window.connection())
           window.connection()->disconnectFromHost();
-        (void)QTest::qWaitFor([&window]() { return !window.connection(); }, timeout);
+        if(!QTest::qWaitFor([&window]() { return !window.connection(); }, timeout))
+          QTest::qFail("the session did not end in time", __FILE__, __LINE__);
       });
     QVERIFY(connectWindow(window, demo.server()));
     QTRY_VERIFY_WITH_TIMEOUT(window.world(), timeout);

@@ -48,7 +48,8 @@ struct DemoSession
     if(connection->state() != Connection::State::Disconnected)
     {
       connection->disconnectFromHost();
-      (void)QTest::qWaitFor([this]() { return connection->state() == Connection::State::Disconnected; }, timeout);
+      if(!QTest::qWaitFor([this]() { return connection->state() == Connection::State::Disconnected; }, timeout))
+        QTest::qFail("the session did not end in time", __FILE__, __LINE__);
     }
   }
 

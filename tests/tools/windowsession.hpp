@@ -10,6 +10,7 @@
 #include "shell/connectdialog.hpp"
 #include "shell/mainwindow.hpp"
 #include "testserver.hpp"
+#include "testsession.hpp"
 #include "testworld.hpp"
 #include "tools/diagnosticreportdialog.hpp"
 
@@ -41,11 +42,7 @@ struct WindowSession
 
   ~WindowSession()
   {
-    if(auto connection = window.connection())
-    {
-      connection->disconnectFromHost();
-      static_cast<void>(QTest::qWaitFor([&]() { return connection->state() == Connection::State::Disconnected; }, 5000));
-    }
+    TestSession::endSession(window.connection(), server);
   }
 
   //! Runs the window's connect dialog; a dialog that never connects is closed.
