@@ -79,6 +79,7 @@ public:
   //! Opens an introduction wizard that deletes itself when closed.
   IntroductionWizard* showIntroductionWizard();
   //! Opens a new-board wizard for a board just created; nothing for null.
+  //! The board list calls it for each board it creates.
   void showNewBoardWizard(const ObjectPtr& board);
   //! Opens the add-interface wizard for the world; nothing without a world
   //! or while one is open.
