@@ -1,6 +1,11 @@
 #include "shell/boardsubwindow.hpp"
 
+#include <QSettings>
+
+#include "board/boardareawidget.hpp"
+#include "board/boardwidget.hpp"
 #include "editors/createwidget.hpp"
+#include "mirror/board.hpp"
 
 BoardSubWindow* BoardSubWindow::create(const ObjectPtr& object, QWidget* parent)
 {
@@ -16,15 +21,25 @@ BoardSubWindow* BoardSubWindow::create(std::shared_ptr<Connection> connection, c
 
 BoardSubWindow::~BoardSubWindow()
 {
-  // the BoardWidget's zoom level is written as "zoom_level" into
-  // settingsGroupName() here once the board view exists
+  if(auto* board = qobject_cast<BoardWidget*>(widget()))
+  {
+    QSettings settings;
+    settings.beginGroup(settingsGroupName());
+    settings.setValue(QStringLiteral("zoom_level"), board->boardArea()->zoomLevel());
+  }
 }
 
 QWidget* BoardSubWindow::createWidget(const ObjectPtr& object)
 {
-  // BoardWidget on the object as a Board, with "zoom_level" restored, once
-  // the board view exists; until then the board shows in its editor
-  return ::createWidget(object, nullptr);
+  auto board = std::dynamic_pointer_cast<Board>(object);
+  // anything else shows in its editor
+  if(!board)
+    return ::createWidget(object, nullptr);
+  auto* widget = new BoardWidget(board);
+  QSettings settings;
+  settings.beginGroup(settingsGroupName());
+  widget->boardArea()->setZoomLevel(settings.value(QStringLiteral("zoom_level"), widget->boardArea()->zoomLevel()).toInt());
+  return widget;
 }
 
 QSize BoardSubWindow::defaultSize() const

@@ -434,7 +434,7 @@ private Q_SLOTS:
       return QList<int>{board.getPropertyValueInt(QStringLiteral("left"), -1), board.getPropertyValueInt(QStringLiteral("top"), -1),
                         board.getPropertyValueInt(QStringLiteral("right"), -1), board.getPropertyValueInt(QStringLiteral("bottom"), -1)};
     };
-    QCOMPARE(extent(), (QList<int>{0, 1, 13, 4}));
+    QCOMPARE(extent(), (QList<int>{0, 1, 13, 6}));
 
     // the platform holds the first train, resolved through its status
     const auto platform = std::dynamic_pointer_cast<BlockRailTile>(board.getTileObject({6, 4}));
@@ -472,16 +472,16 @@ private Q_SLOTS:
     // a tile added by one client appears with its object on both boards
     QSignalSpy changedB(boards[1].get(), &Board::tileDataChanged);
     std::optional<bool> added;
-    board.addTile(2, 6, TileRotate::Deg90, QStringLiteral("board_tile.rail.signal_2_aspect"), false,
+    board.addTile(2, 8, TileRotate::Deg90, QStringLiteral("board_tile.rail.signal_2_aspect"), false,
       [&](const bool& result, std::optional<const Error>) { added = result; });
     QTRY_VERIFY_WITH_TIMEOUT(added, timeout);
     QVERIFY(*added);
     QTRY_COMPARE_WITH_TIMEOUT(changedB.count(), 1, timeout);
-    QCOMPARE(boards[1]->getTileId({2, 6}), TileId::RailSignal2Aspect);
-    QVERIFY(boards[1]->getTileObject({2, 6}));
-    QVERIFY(board.getTileObject({2, 6}));
-    QCOMPARE(board.getTileObject({2, 6})->classId(), QStringLiteral("board_tile.rail.signal_2_aspect"));
-    QTRY_COMPARE_WITH_TIMEOUT(extent(), (QList<int>{0, 1, 13, 6}), timeout);
+    QCOMPARE(boards[1]->getTileId({2, 8}), TileId::RailSignal2Aspect);
+    QVERIFY(boards[1]->getTileObject({2, 8}));
+    QVERIFY(board.getTileObject({2, 8}));
+    QCOMPARE(board.getTileObject({2, 8})->classId(), QStringLiteral("board_tile.rail.signal_2_aspect"));
+    QTRY_COMPARE_WITH_TIMEOUT(extent(), (QList<int>{0, 1, 13, 8}), timeout);
 
     // an occupied cell is refused, unless replaced
     std::optional<bool> refused;
@@ -491,24 +491,25 @@ private Q_SLOTS:
     QVERIFY(!*refused);
 
     std::optional<bool> deleted;
-    board.deleteTile(2, 6, [&](const bool& result, std::optional<const Error>) { deleted = result; });
+    board.deleteTile(2, 8, [&](const bool& result, std::optional<const Error>) { deleted = result; });
     QTRY_VERIFY_WITH_TIMEOUT(deleted, timeout);
     QVERIFY(*deleted);
-    QTRY_COMPARE_WITH_TIMEOUT(boards[1]->getTileId({2, 6}), TileId::None, timeout);
-    QVERIFY(!boards[1]->getTileObject({2, 6}));
-    QTRY_COMPARE_WITH_TIMEOUT(extent(), (QList<int>{0, 1, 13, 4}), timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(boards[1]->getTileId({2, 8}), TileId::None, timeout);
+    QVERIFY(!boards[1]->getTileObject({2, 8}));
+    QTRY_COMPARE_WITH_TIMEOUT(extent(), (QList<int>{0, 1, 13, 6}), timeout);
 
-    // moving a tile past the edge grows the extent, resizing a block too
+    // moving a tile past the edge grows the extent
     std::optional<bool> moved;
     board.moveTile(13, 4, -2, 4, TileRotate::Deg90, false, [&](const bool& result, std::optional<const Error>) { moved = result; });
     QTRY_VERIFY_WITH_TIMEOUT(moved, timeout);
     QVERIFY(*moved);
-    QTRY_COMPARE_WITH_TIMEOUT(extent(), (QList<int>{-2, 1, 12, 4}), timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(extent(), (QList<int>{-2, 1, 12, 6}), timeout);
     std::optional<bool> resized;
-    board.resizeTile(5, 4, 3, 3, [&](const bool& result, std::optional<const Error>) { resized = result; });
+    board.resizeTile(5, 4, 3, 2, [&](const bool& result, std::optional<const Error>) { resized = result; });
     QTRY_VERIFY_WITH_TIMEOUT(resized, timeout);
     QVERIFY(*resized);
-    QTRY_COMPARE_WITH_TIMEOUT(extent(), (QList<int>{-2, 1, 12, 6}), timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(platform->getPropertyValueInt(QStringLiteral("height"), -1), 2, timeout);
+    QCOMPARE(extent(), (QList<int>{-2, 1, 12, 6}));
 
     // a block gives up the train the menu names
     bool removed = false;

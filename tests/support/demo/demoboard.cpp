@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "demoitems.hpp"
+#include "itemevents.hpp"
 
 using namespace DemoItems;
 
@@ -165,8 +166,24 @@ void DemoWorld::addBoard()
       Item::method(QStringLiteral("delete_tile"), ValueType::Boolean, {ValueType::Integer, ValueType::Integer}),
       Item::method(QStringLiteral("resize_tile"), ValueType::Boolean, {ValueType::Integer, ValueType::Integer, ValueType::Integer, ValueType::Integer}),
       Item::method(QStringLiteral("move_tile"), ValueType::Boolean, {ValueType::Integer, ValueType::Integer, ValueType::Integer, ValueType::Integer, ValueType::Enum, ValueType::Boolean}),
+      Item::method(QStringLiteral("resize_to_contents"), ValueType::Invalid),
     });
   m_mirror.tiles.insert(m_boardHandle, {});
+  // the extent always fits the tiles here
+  m_requests.setMethod(m_boardHandle, QStringLiteral("resize_to_contents"),
+    [this](const RequestServer::Call&)
+    {
+      updateBoardExtent();
+      return Result::success();
+    });
+
+  // takes entrance-exit pairs; the demo has no routes to set between them
+  const uint32_t nxManager = newHandle();
+  m_world.add(ObjectDescription(nxManager, QStringLiteral("nx_manager"),
+    {
+      readOnly(QStringLiteral("id"), ValueType::String, QStringLiteral("world.nx_manager")),
+      Item::method(QStringLiteral("select"), ValueType::Invalid, {ValueType::Object, ValueType::Object}),
+    }));
 
   // A station on a main line: a signal and a turnout at each end, a siding
   // beside the platform, sensors at the platform's ends.
@@ -204,6 +221,30 @@ void DemoWorld::addBoard()
   addTile(8, 3, Tile::straight, towardsEast);
   addTile(9, 3, Tile::straight, towardsEast);
   addTile(10, 3, Tile::curve45, 7);
+
+  // a loading line below the station with an entrance-exit pair and a decoupler
+  const uint32_t nxWest = tileObject(30, QStringLiteral("board_tile.rail.nx_button"));
+  const uint32_t nxEast = tileObject(30, QStringLiteral("board_tile.rail.nx_button"));
+  addTile(2, 6, Tile::bufferStop, towardsWest);
+  addTile(3, 6, 30, towardsEast, 1, 1, nxWest);
+  addTile(4, 6, Tile::straight, towardsEast);
+  addTile(5, 6, 29, towardsEast, 1, 1, tileObject(29, QStringLiteral("board_tile.rail.decoupler")));
+  addTile(6, 6, Tile::straight, towardsEast);
+  addTile(7, 6, Tile::straight, towardsEast);
+  addTile(8, 6, 30, towardsEast, 1, 1, nxEast);
+  addTile(9, 6, Tile::bufferStop, towardsEast);
+  addTile(7, 1, 27, 0, 1, 1, tileObject(27, QStringLiteral("board_tile.misc.push_button")));
+  addTile(8, 1, 32, 0, 1, 1, tileObject(32, QStringLiteral("board_tile.misc.switch")));
+  m_requests.setMethod(nxManager, QStringLiteral("select"),
+    [this](const RequestServer::Call& call)
+    {
+      // two distinct NX buttons
+      const auto button = [&](int i) { return m_world.object(static_cast<uint32_t>(call.arguments.value(i).second.toLongLong())); };
+      if(!call.complete || call.arguments.size() != 2 || !button(0) || !button(1) || button(0) == button(1) ||
+         button(0)->classId != QLatin1String("board_tile.rail.nx_button") || button(1)->classId != QLatin1String("board_tile.rail.nx_button"))
+        return Result::error(ErrorCode::badArgument);
+      return Result::success();
+    });
 
   updateBoardExtent();
   addTrainToBlock(platform, QStringLiteral("train_1"), 2);
@@ -388,11 +429,38 @@ uint32_t DemoWorld::tileObject(uint16_t tileId, const QString& classId)
   else if(group == QLatin1String("signal"))
     operated(QStringLiteral("aspect"), QStringLiteral("signal_aspect"), 1, QStringLiteral("set_aspect"), tileId == 12 ? enumValues({1, 2}) : enumValues({1, 2, 3}));
   else if(tileId == Tile::sensor)
+  {
     object.add(Item::enumProperty(QStringLiteral("state"), QStringLiteral("sensor_state"), 2, PropertyFlags::AccessRead));
+    // usable while the world simulates
+    object.add(Item::method(QStringLiteral("simulate_trigger"), ValueType::Invalid)
+                 .attribute(AttributeName::Enabled, ValueType::Boolean, (state() & Simulation) != 0));
+    m_requests.setMethod(handle, QStringLiteral("simulate_trigger"),
+      [this, handle](const RequestServer::Call&)
+      {
+        if(!(state() & Simulation))
+          return Result::error(ErrorCode::badArgument);
+        // occupied and free by turns
+        setValue(handle, QStringLiteral("state"), value(handle, QStringLiteral("state")).toLongLong() == 1 ? qint64(2) : qint64(1));
+        return Result::success();
+      });
+  }
   else if(tileId == 26)
     operated(QStringLiteral("state"), QStringLiteral("direction_control_state"), 3, QStringLiteral("set_state"), enumValues({0, 1, 2, 3}));
   else if(tileId == 29)
-    operated(QStringLiteral("state"), QStringLiteral("decoupler_state"), 1, QStringLiteral("set_state"), enumValues({1, 2}));
+  {
+    object.add(Item::enumProperty(QStringLiteral("state"), QStringLiteral("decoupler_state"), 1, PropertyFlags::AccessRead));
+    const std::pair<const char*, qint64> actions[] = {{"activate", 2}, {"deactivate", 1}};
+    for(const auto& [name, target] : actions)
+    {
+      object.add(Item::method(QString::fromLatin1(name), ValueType::Invalid));
+      m_requests.setMethod(handle, QString::fromLatin1(name),
+        [this, handle, target](const RequestServer::Call&)
+        {
+          setValue(handle, QStringLiteral("state"), target);
+          return Result::success();
+        });
+    }
+  }
   else if(tileId == 30)
     object.add(Item::property(QStringLiteral("enabled"), ValueType::Boolean, true, PropertyFlags::AccessRead));
   else if(tileId == Tile::block)
@@ -456,7 +524,12 @@ uint32_t DemoWorld::tileObject(uint16_t tileId, const QString& classId)
     object.add(Item::enumProperty(QStringLiteral("text_align"), QStringLiteral("text_align"), 33)); // centre left
   }
   else if(tileId == 27)
+  {
     object.add(Item::property(QStringLiteral("text"), ValueType::String, QStringLiteral("Push")));
+    object.add(Item::method(QStringLiteral("pressed"), ValueType::Invalid));
+    m_requests.setMethod(handle, QStringLiteral("pressed"),
+      [](const RequestServer::Call&) { return Result::success(); });
+  }
   else if(tileId == 32)
   {
     object.add(Item::property(QStringLiteral("value"), ValueType::Boolean, false, PropertyFlags::AccessRead));
@@ -471,8 +544,19 @@ uint32_t DemoWorld::tileObject(uint16_t tileId, const QString& classId)
         return Result::success();
       });
   }
+  // blocks, labels and buttons take a size of their own
+  if(tileId == Tile::block || tileId == Tile::label || tileId == 27 || tileId == 32)
+    for(const char* name : {"width", "height"})
+      object.item(QString::fromLatin1(name))->attributes.append({AttributeName::Max, ValueType::Integer, AttributeType::Single, qint64(16), {}});
   m_world.add(object);
   return handle;
+}
+
+void DemoWorld::simulationChanged(bool on)
+{
+  for(const auto& tile : std::as_const(m_mirror.tiles[m_boardHandle]))
+    if(idOf(tile.data) == Tile::sensor && tile.objectHandle)
+      ItemEvents::pushAttribute(m_server, tile.objectHandle, QStringLiteral("simulate_trigger"), AttributeName::Enabled, ValueType::Boolean, on);
 }
 
 void DemoWorld::updateBoardExtent()

@@ -715,6 +715,7 @@ void DemoWorld::stateChanged(int64_t before)
   // the simulation indicator shows while the world simulates
   if((before ^ now) & Simulation)
   {
+    simulationChanged(now & Simulation);
     QVariantList statuses = value(worldHandle, QStringLiteral("statuses")).toList();
     const QString id = QStringLiteral("world.simulation_status");
     statuses.removeAll(id);
