@@ -12,6 +12,7 @@
 #include <limits>
 #include <memory>
 
+#include "demoserver.hpp"
 #include "lncvfixture.hpp"
 #include "foundation/locale.hpp"
 #include "mirror/event.hpp"
@@ -637,6 +638,48 @@ private Q_SLOTS:
     windows[0]->close();
     QTRY_VERIFY(!windows[0]);
     QVERIFY(windows[1]);
+  }
+
+  void demoModuleAnswers()
+  {
+    // the demo server's interface and simulated module, with the sample database
+    DemoServerOptions options;
+    options.port = 0;
+    options.clockInterval = 0;
+    DemoServer demo(options);
+    QVERIFY(demo.start(nullptr));
+    LNCVFolder folder;
+    qputenv("MORVIKELUND_LNCVXML_PATH", MORV_LNCV_SAMPLE_DIR);
+    auto connection = std::make_shared<Connection>();
+    connection->connectToHost(demo.url(), QStringLiteral("demo"), QString());
+    QVERIFY(TestSession::waitUntil([&]() { return connection->state() == Connection::State::Connected && connection->world(); }));
+    {
+      LNCVProgrammer programmer(connection);
+      programmer.show();
+      auto* interfaces = child<QComboBox>(programmer, "interface");
+      QTRY_VERIFY(interfaces->count() == 2 && !interfaces->itemText(1).isEmpty());
+      interfaces->setCurrentIndex(1);
+      child<QComboBox>(programmer, "module")->setCurrentIndex(1);
+      child<QSpinBox>(programmer, "address")->setValue(3);
+      QVERIFY(child<QPushButton>(programmer, "start")->isEnabled());
+      QTest::mouseClick(child<QPushButton>(programmer, "start"), Qt::LeftButton);
+      auto* table = child<QTableWidget>(programmer, "lncvs");
+      QCOMPARE(programmer.state(), LNCVProgrammer::State::Idle);
+      QTRY_COMPARE(programmer.state(), LNCVProgrammer::State::Starting);
+      // the module's first answer: its address
+      QTRY_COMPARE(programmer.state(), LNCVProgrammer::State::Idle);
+      QCOMPARE(describeValue(*table, 0), QStringLiteral("integer 1..4095 value 3"));
+      table->setCurrentCell(2, 0);
+      QTest::mouseClick(child<QPushButton>(programmer, "read"), Qt::LeftButton);
+      QCOMPARE(programmer.state(), LNCVProgrammer::State::Reading);
+      QTRY_COMPARE(programmer.state(), LNCVProgrammer::State::Idle);
+      QVERIFY(table->cellWidget(2, 1)->isEnabled());
+      QCOMPARE(programmer.getSelectedLNCVValue(), 15);
+      QTest::mouseClick(child<QPushButton>(programmer, "stop"), Qt::LeftButton);
+    }
+    qunsetenv("MORVIKELUND_LNCVXML_PATH");
+    connection->disconnectFromHost();
+    QVERIFY(TestSession::waitUntil([&]() { return connection->state() == Connection::State::Disconnected; }));
   }
 };
 
