@@ -161,10 +161,17 @@ void DiagnosticReportDialog::requestServerReport()
     nextState();
     return;
   }
-  // an error leaves the server's parts empty, as before
   m_request = PendingRequest(*connection, connection->getServerDiagnosticReport(
-    [this](const QString& serverInfo, const QString& serverLog, const QByteArray& world, std::optional<const Error>)
+    [this](const QString& serverInfo, const QString& serverLog, const QByteArray& world, std::optional<const Error> error)
     {
+      if(error)
+      {
+        // the report goes without the server's parts once the user has
+        // read why and presses Ok again
+        showError(Locale::tr(QStringLiteral("qtapp.diagnostic_report_dialog:server_report_failed")).arg(error->toString()));
+        enableOk();
+        return;
+      }
       m_serverInfo = serverInfo;
       m_serverLog = serverLog;
       m_worldFile = world;
@@ -191,8 +198,7 @@ void DiagnosticReportDialog::askAndSave()
     // the data is kept: Ok asks for another file
     showError(Locale::tr(QStringLiteral("qtapp.diagnostic_report_dialog:save_failed")).arg(QDir::toNativeSeparators(file), error));
     m_state = 3;
-    if(QPushButton* ok = m_buttons->findChild<QPushButton*>(QStringLiteral("create_report")))
-      ok->setEnabled(true);
+    enableOk();
     return;
   }
 
@@ -230,6 +236,12 @@ bool DiagnosticReportDialog::save(const QString& path, QString* error)
   if(!ok && error)
     *error = zip.errorString();
   return ok;
+}
+
+void DiagnosticReportDialog::enableOk()
+{
+  if(QPushButton* ok = m_buttons->findChild<QPushButton*>(QStringLiteral("create_report")))
+    ok->setEnabled(true);
 }
 
 void DiagnosticReportDialog::showError(const QString& text)

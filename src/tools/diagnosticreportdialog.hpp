@@ -17,7 +17,8 @@ class QVBoxLayout;
 
 // Collects the client information, a picture of the main window and the
 // server's diagnostic report, and saves them as one zip archive. The steps
-// run once, after Ok; a report that could not be written can be saved again.
+// run once, after Ok; a report that could not be written can be saved again,
+// and one whose server part was refused can be saved without it.
 class DiagnosticReportDialog : public QDialog
 {
   Q_OBJECT
@@ -54,6 +55,7 @@ private:
   void requestServerReport();
   void askAndSave();
   void showError(const QString& text);
+  void enableOk();
 
   int m_state = 0;
   PendingRequest m_request;

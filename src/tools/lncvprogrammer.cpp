@@ -150,39 +150,24 @@ LNCVProgrammer::LNCVProgrammer(std::shared_ptr<Connection> connection, QWidget* 
   updateReadWriteEnabled();
 }
 
-LNCVProgrammer::~LNCVProgrammer()
-{
-  for(int* id : {&m_interfacesRequestId, &m_tableRequestId, &m_programmerRequestId, &m_startRequestId})
-    cancelRequest(*id);
-}
-
-void LNCVProgrammer::cancelRequest(int& requestId)
-{
-  if(requestId != -1 && m_connection)
-    m_connection->cancelRequest(requestId);
-  requestId = -1;
-}
+LNCVProgrammer::~LNCVProgrammer() = default;
 
 void LNCVProgrammer::loadInterfaces()
 {
   if(!m_connection)
     return;
-  cancelRequest(m_interfacesRequestId);
-  m_interfacesRequestId = m_connection->getObject(QStringLiteral("world.lncv_programming_controllers"),
+  m_interfacesRequest = PendingRequest(m_connection, m_connection->getObject(QStringLiteral("world.lncv_programming_controllers"),
     [this](const ObjectPtr& object, std::optional<const Error> /*error*/)
     {
-      m_interfacesRequestId = -1;
       if(!object)
         return;
-      cancelRequest(m_tableRequestId);
-      m_tableRequestId = m_connection->getTableModel(object,
+      m_tableRequest = PendingRequest(m_connection, m_connection->getTableModel(object,
         [this](const std::shared_ptr<TableModel>& table, std::optional<const Error> /*error*/)
         {
-          m_tableRequestId = -1;
           if(table)
             setInterfaceModel(table);
-        });
-    });
+        }));
+    }));
 }
 
 void LNCVProgrammer::setInterfaceModel(const std::shared_ptr<TableModel>& table)
@@ -288,8 +273,8 @@ void LNCVProgrammer::start()
 {
   // a newer session: the last one's failure no longer resets anything
   m_resetTimer.stop();
-  cancelRequest(m_programmerRequestId);
-  cancelRequest(m_startRequestId);
+  m_programmerRequest.cancel();
+  m_startRequest.cancel();
   loadLNCVs();
   m_pages->widget(0)->setEnabled(false);
   m_statusBar->showMessage(trKey("lncv_programmer:sending_start"));
@@ -301,15 +286,14 @@ void LNCVProgrammer::start()
     startFailed(std::nullopt);
     return;
   }
-  m_programmerRequestId = callMethodR<ObjectPtr>(*method,
+  m_programmerRequest = PendingRequest(m_connection, callMethodR<ObjectPtr>(*method,
     std::function<void(const ObjectPtr&, std::optional<const Error>)>(
       [this](const ObjectPtr& object, std::optional<const Error> error) { programmerReceived(object, error); }),
-    m_interface->currentText());
+    m_interface->currentText()));
 }
 
 void LNCVProgrammer::programmerReceived(const ObjectPtr& object, const std::optional<const Error>& error)
 {
-  m_programmerRequestId = -1;
   if(!object)
   {
     startFailed(error);
@@ -339,17 +323,16 @@ void LNCVProgrammer::programmerReceived(const ObjectPtr& object, const std::opti
   const bool other = m_module->currentIndex() == m_module->count() - 1;
   const int moduleId = other ? m_otherModule->value() : m_module->currentData(Qt::UserRole + 1).toInt();
   setState(State::Starting);
-  m_startRequestId = callMethodR<bool>(*startMethod,
+  m_startRequest = PendingRequest(*object->connection(), callMethodR<bool>(*startMethod,
     std::function<void(const bool&, std::optional<const Error>)>(
       [this](const bool& accepted, std::optional<const Error> e)
       {
-        m_startRequestId = -1;
         if(accepted)
           m_statusBar->showMessage(trKey("lncv_programmer:waiting_for_module_to_respond"));
         else
           startFailed(e);
       }),
-    moduleId, m_address->value());
+    moduleId, m_address->value()));
 }
 
 void LNCVProgrammer::startFailed(const std::optional<const Error>& error)
@@ -394,7 +377,7 @@ void LNCVProgrammer::stop()
   Method* method = m_programmer ? m_programmer->getMethod(QStringLiteral("stop")) : nullptr;
   if(!method)
     return;
-  cancelRequest(m_startRequestId);
+  m_startRequest.cancel();
   m_statusBar->clearMessage();
   callMethod(*method, nullptr);
   reset();

@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "mirror/objectptr.hpp"
+#include "protocol/pendingrequest.hpp"
 
 class Connection;
 class Error;
@@ -43,7 +44,7 @@ public:
   static constexpr int failureTimeoutMs = 3000;
 
   explicit LNCVProgrammer(std::shared_ptr<Connection> connection, QWidget* parent = nullptr, Qt::WindowFlags flags = {});
-  //! Cancels pending requests; sends no stop.
+  //! Pending requests are cancelled; no stop is sent.
   ~LNCVProgrammer() override;
 
   //! The language whose texts the module database prefers: the name of the
@@ -88,14 +89,13 @@ private:
   //! Shows why the session could not start and returns to the start page
   //! after the failure time-out.
   void startFailed(const std::optional<const Error>& error);
-  void cancelRequest(int& requestId);
   void setInterfaceModel(const std::shared_ptr<class TableModel>& table);
 
   std::shared_ptr<Connection> m_connection;
-  int m_interfacesRequestId = -1;
-  int m_tableRequestId = -1;
-  int m_programmerRequestId = -1;
-  int m_startRequestId = -1;
+  PendingRequest m_interfacesRequest;
+  PendingRequest m_tableRequest;
+  PendingRequest m_programmerRequest;
+  PendingRequest m_startRequest;
   ObjectPtr m_programmer;
   QStackedWidget* m_pages;
   QStatusBar* m_statusBar;

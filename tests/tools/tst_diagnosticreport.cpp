@@ -19,6 +19,7 @@
 #include "editors/alertwidget.hpp"
 #include "foundation/locale.hpp"
 #include "protocol/connection.hpp"
+#include "protocol/error.hpp"
 #include "requestserver.hpp"
 #include "shell/connectdialog.hpp"
 #include "shell/fullversion.hpp"
@@ -267,6 +268,17 @@ private Q_SLOTS:
     QVERIFY(!ok->isEnabled());
     // hidden while the picture is taken
     QVERIFY(!dialog->isVisible());
+    if(refused)
+    {
+      // the refusal shows; Ok saves what there is
+      QTRY_VERIFY_WITH_TIMEOUT(ok->isEnabled(), 10000);
+      auto* alert = dialog->findChild<AlertWidget*>(QStringLiteral("error"));
+      QVERIFY(alert);
+      QCOMPARE(alert->text(), QStringLiteral("The server's part of the report is missing: ") + Error(4000009).toString());
+      QTRY_VERIFY(dialog->isVisible() && alert->isVisible());
+      QVERIFY(save.asked.isEmpty());
+      QTest::mouseClick(ok, Qt::LeftButton);
+    }
     QTRY_VERIFY_WITH_TIMEOUT(!dialog, 10000);
     QCOMPARE(accepted.size(), 1);
     QCOMPARE(session.server.count(Message::Command::GetServerDiagnosticReport), 1);
