@@ -686,6 +686,23 @@ private Q_SLOTS:
       connection->world()->setPropertyValue(QStringLiteral("edit"), false);
       QTRY_VERIFY_WITH_TIMEOUT(widget.editToolBar()->isHidden(), 10000);
     }
+    // the second board: every tile kind in its states
+    std::shared_ptr<Board> kinds;
+    connection->getObject(QStringLiteral("board_2"), [&kinds](const ObjectPtr& object, std::optional<const Error>) { kinds = std::dynamic_pointer_cast<Board>(object); });
+    QVERIFY(TestSession::waitUntil([&] { return kinds != nullptr; }));
+    {
+      BoardWidget widget(kinds);
+      QVERIFY(TestSession::waitUntil([&] { return !kinds->tileData().empty() && kinds->tileDataRequestId() == -1; }));
+      QSet<int> shown;
+      for(const auto& [location, data] : kinds->tileData())
+        shown.insert(static_cast<int>(data.id()));
+      QCOMPARE(shown.size(), 32);
+      widget.resize(widget.boardArea()->minimumSize() + QSize(40, 80));
+      widget.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&widget));
+      QVERIFY(widget.grab().save(QDir(outputDirectory()).filePath(QStringLiteral("board_window_tile_kinds.png"))));
+    }
+    kinds.reset();
     board.reset();
     connection->disconnectFromHost();
     QVERIFY(TestSession::waitUntil([&] { return connection->state() == Connection::State::Disconnected; }));

@@ -248,6 +248,7 @@ void DemoWorld::addBoard()
 
   updateBoardExtent();
   addTrainToBlock(platform, QStringLiteral("train_1"), 2);
+  addShowcaseBoard(boards);
   addTrainToBlock(siding, QStringLiteral("train_2"), 1);
 
   // editing the board
@@ -550,6 +551,95 @@ uint32_t DemoWorld::tileObject(uint16_t tileId, const QString& classId)
       object.item(QString::fromLatin1(name))->attributes.append({AttributeName::Max, ValueType::Integer, AttributeType::Single, qint64(16), {}});
   m_world.add(object);
   return handle;
+}
+
+void DemoWorld::addShowcaseBoard(List& boards)
+{
+  // every tile kind in each of its states, a row per kind; not editable
+  const uint32_t board = addEntry(boards, QStringLiteral("board"), newId(QStringLiteral("board")),
+    {
+      named(QStringLiteral("Tile kinds")),
+      readOnly(QStringLiteral("left"), ValueType::Integer, 0),
+      readOnly(QStringLiteral("top"), ValueType::Integer, 0),
+      readOnly(QStringLiteral("right"), ValueType::Integer, 0),
+      readOnly(QStringLiteral("bottom"), ValueType::Integer, 0),
+    });
+  QList<MirrorServer::Tile>& tiles = m_mirror.tiles[board];
+  int right = 0;
+  int row = 0;
+  const auto place = [&](int x, uint16_t id, uint8_t rotate, uint8_t width, uint8_t state, const QList<QPair<QString, QVariant>>& values)
+  {
+    const TileKind* kind = kindOf(id);
+    uint32_t object = 0;
+    if(kind && kind->object)
+    {
+      object = tileObject(id, QString::fromLatin1(kind->classId));
+      ObjectDescription* description = m_world.object(object);
+      const QList<QPair<QString, QVariant>> geometry{{QStringLiteral("x"), qint64(x)}, {QStringLiteral("y"), qint64(row)}, {QStringLiteral("width"), qint64(width)},
+                                                      {QStringLiteral("rotate"), qint64(rotate)}};
+      for(const auto& [name, value] : geometry + values)
+        if(auto* item = description->item(name))
+          item->value = value;
+    }
+    tiles.append({static_cast<int16_t>(x), static_cast<int16_t>(row), tileData(id, rotate, width, 1, object != 0) | (uint32_t{state} << 24), object});
+    right = std::max(right, x + width - 1);
+  };
+
+  for(const auto& kind : tileKinds)
+  {
+    int x = 0;
+    const auto next = [&](uint8_t width = 1) { const int at = x; x += width + 1; return at; };
+    switch(kind.id)
+    {
+      case 6: case 7: case 8: case 9: case 10: case 11: case 17: case 18: case 19: case 20:
+        for(const QVariant& position : turnoutPositions(kind.id))
+          place(next(), kind.id, towardsEast, 1, 0, {{QStringLiteral("position"), position}});
+        break;
+      case 12:
+      case 13:
+        for(qint64 aspect = 0; aspect <= (kind.id == 12 ? 2 : 3); ++aspect)
+          place(next(), kind.id, towardsEast, 1, 0, {{QStringLiteral("aspect"), aspect}});
+        break;
+      case Tile::sensor:
+        for(qint64 state = 0; state <= 4; ++state)
+          place(next(), kind.id, towardsEast, 1, 0, {{QStringLiteral("state"), state}});
+        break;
+      case Tile::block:
+        for(qint64 state = 0; state <= 3; ++state)
+          place(next(3), kind.id, towardsEast, 3, static_cast<uint8_t>(state == 3 ? 3 : 0), {{QStringLiteral("state"), state}});
+        break;
+      case 26:
+        for(qint64 state = 0; state <= 3; ++state)
+          place(next(), kind.id, towardsEast, 1, 0, {{QStringLiteral("state"), state}});
+        break;
+      case 29:
+        for(qint64 state = 1; state <= 2; ++state)
+          place(next(), kind.id, towardsEast, 1, 0, {{QStringLiteral("state"), state}});
+        break;
+      case 30:
+        place(next(), kind.id, towardsEast, 1, 0, {{QStringLiteral("enabled"), true}});
+        place(next(), kind.id, towardsEast, 1, 0, {{QStringLiteral("enabled"), false}});
+        break;
+      case 32:
+        place(next(), kind.id, 0, 1, 0, {{QStringLiteral("value"), false}});
+        place(next(), kind.id, 0, 1, 0, {{QStringLiteral("value"), true}});
+        break;
+      case 27:
+        place(next(), kind.id, 0, 1, 0, {});
+        break;
+      case Tile::label:
+        place(next(3), kind.id, 0, 3, 0, {{QStringLiteral("text"), QString::fromLatin1(kind.classId).section(QLatin1Char('.'), -1)}});
+        break;
+      default:
+        // free and reserved
+        place(next(), kind.id, towardsEast, 1, 0, {});
+        place(next(), kind.id, towardsEast, 1, kind.id == 21 || kind.id == 22 || kind.id == 23 ? 3 : 1, {});
+        break;
+    }
+    row += 2;
+  }
+  m_world.object(board)->item(QStringLiteral("right"))->value = right;
+  m_world.object(board)->item(QStringLiteral("bottom"))->value = row - 2;
 }
 
 void DemoWorld::simulationChanged(bool on)

@@ -161,6 +161,8 @@ private:
   bool areaFree(int16_t x, int16_t y, int width, int height, int skip = -1);
   //! Keeps "left", "top", "right" and "bottom" of the board to its used cells.
   void updateBoardExtent();
+  //! A second board with every tile kind in its states.
+  void addShowcaseBoard(List& boards);
   //! Sensors can be triggered by hand while the world simulates.
   void simulationChanged(bool on);
   //! Sends a tile change to every client that holds the board, each with
