@@ -595,7 +595,8 @@ private Q_SLOTS:
     timer.start();
     QVERIFY(b->isPressed());
     QTRY_VERIFY_WITH_TIMEOUT(!b->isPressed(), 6000);
-    QVERIFY2(timer.elapsed() >= 2900, qPrintable(QString::number(timer.elapsed())));
+    // a coarse timer may fire up to 5 % early
+    QVERIFY2(timer.elapsed() >= 2800, qPrintable(QString::number(timer.elapsed())));
     QCOMPARE(w.calls().size(), 1);
 
     // edit mode and the window going release a held button
