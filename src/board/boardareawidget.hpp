@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QWidget>
 #include <cstdint>
@@ -146,7 +147,8 @@ private:
   AbstractProperty* m_worldEdit = nullptr;
   BoardAreaGrid m_grid = BoardAreaGrid::None;
   int m_zoomLevel = 0;
-  BlockHighlight* m_blockHighlight;
+  //! Owned by the main window, which may delete it before its board windows.
+  QPointer<BlockHighlight> m_blockHighlight;
   bool m_mouseLeftButtonPressed = false;
   TileLocation m_mouseLeftButtonPressedTile;
   bool m_mouseRightButtonPressed = false;

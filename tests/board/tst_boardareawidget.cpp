@@ -625,6 +625,21 @@ private Q_SLOTS:
     QVERIFY(f.session.roundTrip());
   }
 
+  void highlightsGoBeforeTheCanvas()
+  {
+    // the main window deletes its register before the board windows in its MDI area
+    BoardFixture f;
+    f.describeBoard(Extent{0, 0, 2, 2});
+    addBlock(f, QStringLiteral("block_1"), 0, 0, 2);
+    QVERIFY(f.open());
+    auto highlight = std::make_unique<BlockHighlight>();
+    highlight->add(QStringLiteral("block_1"), Color::Red);
+    BoardAreaWidget canvas(f.board, highlight.get(), nullptr);
+    const QImage striped = paint(canvas);
+    highlight.reset();
+    QVERIFY(differingPixels(paint(canvas), striped) > 0);
+  }
+
   void hiddenTileIsNotPainted()
   {
     SettingsGuard guard;

@@ -20,6 +20,7 @@
 #include "mirror/trainblockstatus.hpp"
 #include "mirror/nxbuttonrailtile.hpp"
 #include "requestserver.hpp"
+#include "shell/boardsubwindow.hpp"
 
 namespace
 {
@@ -627,6 +628,28 @@ private Q_SLOTS:
     QVERIFY(button(2)->isPressed());
     QVERIFY(w.f.change(SampleWorld::worldHandle, QStringLiteral("edit"), true));
     QVERIFY(!button(2)->isPressed());
+  }
+
+  void subWindowKeepsTheZoomLevel()
+  {
+    BoardFixture f;
+    f.describeBoard(Extent{0, 0, 4, 4});
+    QVERIFY(f.open());
+    const auto zoomOf = [](BoardSubWindow* window) {
+      auto* widget = qobject_cast<BoardWidget*>(window->widget());
+      return widget ? widget->boardArea() : nullptr;
+    };
+    std::unique_ptr<BoardSubWindow> window(BoardSubWindow::create(f.board));
+    QVERIFY(zoomOf(window.get()));
+    QCOMPARE(zoomOf(window.get())->zoomLevel(), 0);
+    zoomOf(window.get())->setZoomLevel(4);
+    window.reset();
+    window.reset(BoardSubWindow::create(f.board));
+    QVERIFY(zoomOf(window.get()));
+    QCOMPARE(zoomOf(window.get())->zoomLevel(), 4);
+    // back as the test found it
+    zoomOf(window.get())->setZoomLevel(0);
+    window.reset();
   }
 
   void demoStationBoard()
