@@ -26,6 +26,7 @@
 #include "shell/mainwindow.hpp"
 #include "shell/startup.hpp"
 #include "testserver.hpp"
+#include "testsession.hpp"
 #include "testworld.hpp"
 #include "tools/diagnosticreportdialog.hpp"
 #include "tools/zipwriter.hpp"
@@ -470,8 +471,9 @@ private Q_SLOTS:
     QCOMPARE(connection->pendingRequestCount(), pending - 1);
     // the late reply finds nobody
     session.requests->releaseHeld(Message::Command::GetServerDiagnosticReport);
-    QVERIFY(QTest::qWaitFor([&]() { return session.server.count(Message::Command::GetServerDiagnosticReport) == 1; }, 1000));
-    QTest::qWait(50);
+    QCOMPARE(session.server.count(Message::Command::GetServerDiagnosticReport), 1);
+    // a request sent after the reply is answered after it: the reply has been handled
+    QVERIFY(TestSession::roundTrip(*connection));
     QVERIFY(save.asked.isEmpty());
     QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("never.zip"))));
   }

@@ -103,12 +103,15 @@ QStringList pageTitles(const QWizard& wizard)
 struct ConnectDialogCloser
 {
   int seen = 0;
+  //! Number of times it has looked.
+  int looks = 0;
   QTimer timer;
 
   ConnectDialogCloser()
   {
     QObject::connect(&timer, &QTimer::timeout, [this]()
       {
+        ++looks;
         for(auto* dialog : QApplication::topLevelWidgets())
           if(auto* connect = dynamic_cast<ConnectDialog*>(dialog); connect && connect->isVisible())
           {
@@ -437,7 +440,9 @@ private Q_SLOTS:
     QVERIFY(wizard->isVisible());
     // stored at once, before the wizard finishes
     QVERIFY(!GeneralSettings::instance().showIntroductionWizard.value());
-    QTest::qWait(100);
+    // the closer has looked since, and found no connect dialog
+    const int looks = closer.looks;
+    QTRY_VERIFY(closer.looks > looks);
     QCOMPARE(closer.seen, 0);
 
     // cancelled or finished, the connect dialog follows
