@@ -3,6 +3,7 @@
 #include <QStringView>
 #include <array>
 
+#include "board/tilewidget.hpp"
 #include "editors/iomapwidget.hpp"
 #include "editors/itemseditwidget.hpp"
 #include "editors/luascripteditwidget.hpp"
@@ -216,7 +217,8 @@ QWidget* createWidget(const std::shared_ptr<Object>& object, QWidget* parent)
       return new InputMonitorWidget(std::static_pointer_cast<InputMonitor>(object), parent);
     case WidgetKind::OutputKeyboardWidget:
       return new OutputKeyboardWidget(std::static_pointer_cast<OutputKeyboard>(object), parent);
-    // TileWidget is built here once it exists.
+    case WidgetKind::TileWidget:
+      return new TileWidget(object, parent);
     default:
       return new ObjectEditWidget(object, parent);
   }

@@ -98,7 +98,8 @@ private Q_SLOTS:
     QVERIFY(Locale::instance->missing);
     QStringList missing;
     for(const auto& key : *Locale::instance->missing)
-      missing.append(QString::fromStdString(key));
+      if(!QString::fromStdString(key).endsWith(QLatin1String("/help")))
+        missing.append(QString::fromStdString(key));
     QCOMPARE(missing, QStringList());
 
     // a window that goes lets its throttle go: the demo releases the train

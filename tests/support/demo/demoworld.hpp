@@ -156,6 +156,9 @@ private:
   void addBoard();
   uint32_t addTile(int16_t x, int16_t y, uint16_t tileId, uint8_t rotate, uint8_t width = 1, uint8_t height = 1, uint32_t object = 0);
   uint32_t tileObject(uint16_t tileId, const QString& classId);
+  //! Sorts a tile object's items into the categories of its editor's tabs
+  //! and gives a turnout (positions not empty) its output map (demotiles.cpp).
+  void groupTileItems(ObjectDescription& object, uint16_t tileId, const QVariantList& positions);
   //! The tile whose area covers the cell, or null.
   MirrorServer::Tile* tileAt(int16_t x, int16_t y, int skip = -1);
   bool areaFree(int16_t x, int16_t y, int width, int height, int skip = -1);
