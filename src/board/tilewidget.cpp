@@ -6,12 +6,11 @@
 
 #include "editors/createform.hpp"
 #include "editors/createimagewidget.hpp"
-#include "editors/createwidget.hpp"
+#include "editors/editorsupport.hpp"
+#include "editors/subobjecttab.hpp"
 #include "foundation/locale.hpp"
-#include "foundation/settabwidget.hpp"
 #include "foundation/theme.hpp"
 #include "mirror/object.hpp"
-#include "protocol/connection.hpp"
 
 TileWidget::TileWidget(std::shared_ptr<Object> object, QWidget* parent)
   : QWidget(parent)
@@ -43,7 +42,7 @@ TileWidget::TileWidget(std::shared_ptr<Object> object, QWidget* parent)
       if(!property || !property->getAttributeBool(AttributeName::ObjectEditor, true))
         continue;
       if(auto* objectProperty = dynamic_cast<ObjectProperty*>(property); objectProperty && contains(objectProperty->flags(), PropertyFlags::SubObject))
-        addSubObjectTab(*objectProperty);
+        m_subObjectTabs.push_back(std::make_unique<SubObjectTab>(*objectProperty, *m_tabWidget));
       else
         formItems.push_back(property);
     }
@@ -69,88 +68,12 @@ TileWidget::TileWidget(std::shared_ptr<Object> object, QWidget* parent)
     m_tabWidget = nullptr;
   }
   setLayout(grid);
-
-  // fetched once the tabs stand, so that a reply finds its tab in place
-  for(const auto& tab : m_subObjects)
-    fetch(*tab);
 }
 
 TileWidget::~TileWidget()
 {
-  const auto& connection = m_object->connection();
-  for(const auto& tab : m_subObjects)
-    connection->cancelRequest(tab->requestId);
-  // the pages go before the object they edit
-  qDeleteAll(findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
-}
-
-void TileWidget::addSubObjectTab(ObjectProperty& property)
-{
-  auto& tab = *m_subObjects.emplace_back(new SubObjectTab{property, new QWidget(this)});
-  m_tabWidget->addTab(tab.page, property.displayName());
-  setPage(tab, tab.page);
-
-  connect(&property, &BaseProperty::valueChanged, this, [this, &tab]() { reload(tab); });
-  connect(&property, &InterfaceItem::attributeChanged, this,
-    [this, &tab](AttributeName name, const QVariant& value)
-    {
-      const int index = indexOf(tab);
-      if(index < 0)
-        return;
-      switch(name)
-      {
-        case AttributeName::Enabled:
-          m_tabWidget->setTabEnabled(index, value.toBool());
-          break;
-        case AttributeName::Visible:
-          m_tabWidget->setTabVisible(index, value.toBool());
-          break;
-        case AttributeName::DisplayName:
-          m_tabWidget->setTabText(index, Locale::tr(value.toString()));
-          break;
-        default:
-          break;
-      }
-    });
-}
-
-void TileWidget::reload(SubObjectTab& tab)
-{
-  setPage(tab, new QWidget(this));
-  fetch(tab);
-}
-
-void TileWidget::fetch(SubObjectTab& tab)
-{
-  // a reply to an older fetch must not replace a newer page
-  m_object->connection()->cancelRequest(tab.requestId);
-  tab.requestId = tab.property.getObject(
-    [this, &tab](const ObjectPtr& object, std::optional<const Error> /*error*/)
-    {
-      tab.requestId = -1;
-      if(object)
-        setPage(tab, createWidget(object, this));
-    });
-}
-
-void TileWidget::setPage(SubObjectTab& tab, QWidget* page)
-{
-  const int index = indexOf(tab);
-  if(index < 0)
-    return;
-  if(page != tab.page)
-  {
-    QWidget* old = tab.page;
-    setTabWidget(m_tabWidget, index, page);
-    tab.page = page;
-    old->deleteLater();
-  }
-  // a page put in anew starts enabled and visible
-  m_tabWidget->setTabEnabled(index, tab.property.getAttributeBool(AttributeName::Enabled, true));
-  m_tabWidget->setTabVisible(index, tab.property.getAttributeBool(AttributeName::Visible, true));
-}
-
-int TileWidget::indexOf(const SubObjectTab& tab) const
-{
-  return m_tabWidget ? m_tabWidget->indexOf(tab.page) : -1;
+  m_subObjectTabs.clear();
+  // the pages go while the object they are bound to is surely held
+  Editor::deleteChildren(*this);
+  m_tabWidget = nullptr;
 }

@@ -10,11 +10,10 @@
 #include "editors/createwidget.hpp"
 #include "editors/editorsupport.hpp"
 #include "editors/routeentrieswidget.hpp"
+#include "editors/subobjecttab.hpp"
 #include "foundation/locale.hpp"
-#include "foundation/settabwidget.hpp"
 #include "foundation/theme.hpp"
 #include "mirror/object.hpp"
-#include "protocol/connection.hpp"
 
 RouteWidget::RouteWidget(std::shared_ptr<Object> route, QWidget* parent)
   : QWidget(parent)
@@ -49,7 +48,7 @@ RouteWidget::RouteWidget(std::shared_ptr<Object> route, QWidget* parent)
         auto* property = dynamic_cast<ObjectProperty*>(item);
         if(!property || !contains(property->flags(), PropertyFlags::SubObject))
           return false;
-        addSubObjectTab(*property);
+        m_subObjectTabs.push_back(std::make_unique<SubObjectTab>(*property, *m_tabWidget));
         return true;
       });
 
@@ -71,83 +70,9 @@ RouteWidget::RouteWidget(std::shared_ptr<Object> route, QWidget* parent)
 
 RouteWidget::~RouteWidget()
 {
-  for(auto& tab : m_subObjectTabs)
-    cancelRequest(*tab);
+  m_subObjectTabs.clear();
   // The forms are bound to the route's items; they go while the route is
   // surely held.
   Editor::deleteChildren(*this);
   m_tabWidget = nullptr;
-}
-
-void RouteWidget::cancelRequest(SubObjectTab& tab)
-{
-  tab.request.cancel();
-}
-
-void RouteWidget::addSubObjectTab(ObjectProperty& property)
-{
-  auto& tab = *m_subObjectTabs.emplace_back(std::make_unique<SubObjectTab>(SubObjectTab{&property, new QWidget(m_tabWidget)}));
-  const int index = m_tabWidget->addTab(tab.page, property.displayName());
-  m_tabWidget->setTabEnabled(index, property.getAttributeBool(AttributeName::Enabled, true));
-  m_tabWidget->setTabVisible(index, property.getAttributeBool(AttributeName::Visible, true));
-  fetchSubObject(tab);
-
-  connect(&property, &InterfaceItem::attributeChanged, this,
-    [this, &tab](AttributeName name, const QVariant& value)
-    {
-      const int index = m_tabWidget->indexOf(tab.page);
-      if(index < 0)
-        return;
-      switch(name)
-      {
-        case AttributeName::Enabled:
-          m_tabWidget->setTabEnabled(index, value.toBool());
-          break;
-        case AttributeName::Visible:
-          m_tabWidget->setTabVisible(index, value.toBool());
-          break;
-        case AttributeName::DisplayName:
-          m_tabWidget->setTabText(index, Locale::tr(value.toString()));
-          break;
-        default:
-          break;
-      }
-    });
-  connect(&property, &BaseProperty::valueChanged, this,
-    [this, &tab]()
-    {
-      replacePage(tab, new QWidget());
-      fetchSubObject(tab);
-    });
-}
-
-void RouteWidget::fetchSubObject(SubObjectTab& tab)
-{
-  // only the answer for the property's current value may fill the tab
-  cancelRequest(tab);
-  tab.request = PendingRequest(m_route->connection(),
-    tab.property->getObject(
-      [this, &tab](const std::shared_ptr<Object>& object, std::optional<const Error> /*error*/)
-      {
-        if(!object)
-          return;
-        replacePage(tab, createWidget(object, nullptr));
-      }));
-}
-
-void RouteWidget::replacePage(SubObjectTab& tab, QWidget* widget)
-{
-  const int index = m_tabWidget->indexOf(tab.page);
-  if(index < 0)
-  {
-    delete widget;
-    return;
-  }
-  QWidget* old = tab.page;
-  setTabWidget(m_tabWidget, index, widget);
-  tab.page = widget;
-  // a tab made anew is enabled and shown; keep what the item says
-  m_tabWidget->setTabEnabled(index, tab.property->getAttributeBool(AttributeName::Enabled, true));
-  m_tabWidget->setTabVisible(index, tab.property->getAttributeBool(AttributeName::Visible, true));
-  delete old;
 }

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include "editors/editorsupport.hpp"
 #include "foundation/locale.hpp"
 #include "mirror/object.hpp"
 #include "protocol/callmethod.hpp"
@@ -98,13 +99,13 @@ ThrottleWidget::ThrottleWidget(ObjectPtr train, QWidget* parent)
 
   fetchTrainVehicles();
 
-  m_createThrottleRequestId = m_train->connection()->createObject(QStringLiteral("throttle.client"),
+  const auto& connection = m_train->connection();
+  m_createThrottleRequest = PendingRequest(connection, connection->createObject(QStringLiteral("throttle.client"),
     [this](const ObjectPtr& object, std::optional<const Error> /*error*/)
     {
-      m_createThrottleRequestId = -1;
       if(object)
         throttleCreated(object);
-    });
+    }));
 
   if(auto* name = m_train->getProperty(QStringLiteral("name")))
   {
@@ -187,14 +188,12 @@ ThrottleWidget::ThrottleWidget(ObjectPtr train, QWidget* parent)
 
 ThrottleWidget::~ThrottleWidget()
 {
-  const auto& connection = m_train->connection();
-  connection->cancelRequest(m_createThrottleRequestId);
-  connection->cancelRequest(m_trainVehiclesRequestId);
-  for(const auto& [index, requestId] : m_requestIds)
-    connection->cancelRequest(requestId);
+  m_createThrottleRequest.cancel();
+  m_trainVehiclesRequest.cancel();
+  m_requests.clear();
 
   // the function buttons and labels go before the objects they show
-  qDeleteAll(findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
+  Editor::deleteChildren(*this);
 }
 
 bool ThrottleWidget::throttleAcquired() const
@@ -477,26 +476,25 @@ void ThrottleWidget::fetchTrainVehicles()
   auto* vehicles = m_train->getObjectProperty(QStringLiteral("vehicles"));
   if(!vehicles)
     return;
-  m_trainVehiclesRequestId = vehicles->getObject(
+  m_trainVehiclesRequest = PendingRequest(m_train->connection(), vehicles->getObject(
     [this](const ObjectPtr& list, std::optional<const Error> /*error*/)
     {
-      m_trainVehiclesRequestId = -1;
       if(!list)
         return;
       m_trainVehicles = list;
       const int length = list->getPropertyValueInt(QStringLiteral("length"), 0);
       if(length < 1)
         return;
-      m_trainVehiclesRequestId = m_train->connection()->getObjects(*list, 0, static_cast<unsigned int>(length - 1),
+      const auto& connection = m_train->connection();
+      m_trainVehiclesRequest = PendingRequest(connection, connection->getObjects(*list, 0, static_cast<unsigned int>(length - 1),
         [this](const std::vector<ObjectPtr>& vehicles, std::optional<const Error> error)
         {
-          m_trainVehiclesRequestId = -1;
           if(error)
             return;
           m_vehicles = vehicles;
           fetchTrainVehicleDecoders();
-        });
-    });
+        }));
+    }));
 }
 
 void ThrottleWidget::fetchTrainVehicleDecoders()
@@ -507,15 +505,14 @@ void ThrottleWidget::fetchTrainVehicleDecoders()
     auto* decoder = m_vehicles[i] ? m_vehicles[i]->getObjectProperty(QStringLiteral("decoder")) : nullptr;
     if(!decoder || decoder->objectId().isEmpty())
       continue;
-    m_requestIds[i] = decoder->getObject(
+    m_requests[i] = PendingRequest(m_train->connection(), decoder->getObject(
       [this, i](const ObjectPtr& object, std::optional<const Error> /*error*/)
       {
-        m_requestIds.erase(i);
         if(!object)
           return;
         m_vehicleDecoders[i].decoder = object;
         fetchTrainVehicleDecoderFunctions(i);
-      });
+      }));
   }
 }
 
@@ -526,23 +523,21 @@ void ThrottleWidget::fetchTrainVehicleDecoderFunctions(size_t index)
   auto* functions = m_vehicleDecoders[index].decoder->getObjectProperty(QStringLiteral("functions"));
   if(!functions)
     return;
-  m_requestIds[index] = functions->getObject(
+  m_requests[index] = PendingRequest(m_train->connection(), functions->getObject(
     [this, index](const ObjectPtr& list, std::optional<const Error> /*error*/)
     {
-      m_requestIds[index] = -1;
       auto* items = list ? list->getObjectVectorProperty(QStringLiteral("items")) : nullptr;
       if(!items || items->size() < 1)
         return;
-      m_requestIds[index] = items->getObjects(0, items->size() - 1,
+      m_requests[index] = PendingRequest(m_train->connection(), items->getObjects(0, items->size() - 1,
         [this, index](const std::vector<ObjectPtr>& functions, std::optional<const Error> error)
         {
-          m_requestIds[index] = -1;
           if(error)
             return;
           m_vehicleDecoders[index].functions = functions;
           createDecoderFunctionWidgets(index);
-        });
-    });
+        }));
+    }));
 }
 
 void ThrottleWidget::createDecoderFunctionWidgets(size_t index)

@@ -7,6 +7,7 @@
 
 #include "foundation/serverenums.hpp"
 #include "mirror/objectptr.hpp"
+#include "protocol/pendingrequest.hpp"
 
 class AbstractProperty;
 class Method;
@@ -99,9 +100,11 @@ private:
   Method* m_throttleSlower = nullptr;
   Method* m_throttleEmergencyStop = nullptr;
   Method* m_throttleSetDirection = nullptr;
-  int m_createThrottleRequestId = -1;
-  int m_trainVehiclesRequestId = -1;
-  std::unordered_map<size_t, int> m_requestIds;
+  PendingRequest m_createThrottleRequest;
+  //! The vehicles list object, then its elements.
+  PendingRequest m_trainVehiclesRequest;
+  //! Per vehicle: its decoder, then the decoder's function list.
+  std::unordered_map<size_t, PendingRequest> m_requests;
   QLabel* m_nameLabel;
   QVBoxLayout* m_functionsLayout;
   SpeedoMeterWidget* m_speedoMeter;
