@@ -549,7 +549,7 @@ uint32_t DemoWorld::tileObject(uint16_t tileId, const QString& classId)
   if(tileId == Tile::block || tileId == Tile::label || tileId == 27 || tileId == 32)
     for(const char* name : {"width", "height"})
       object.item(QString::fromLatin1(name))->attributes.append({AttributeName::Max, ValueType::Integer, AttributeType::Single, qint64(16), {}});
-  groupTileItems(object, tileId, group == QLatin1String("turnout") ? turnoutPositions(tileId) : QVariantList());
+  groupTileItems(object, group == QLatin1String("turnout") ? turnoutPositions(tileId) : QVariantList());
   m_world.add(object);
   return handle;
 }

@@ -28,14 +28,8 @@ QString categoryOf(const QString& name)
 }
 }
 
-void DemoWorld::groupTileItems(ObjectDescription& object, uint16_t tileId, const QVariantList& positions)
+void DemoWorld::groupTileItems(ObjectDescription& object, const QVariantList& positions)
 {
-  // the picture needs the kind; the editor need not show it
-  if(!object.item(QStringLiteral("tile_id")))
-    object.add(Item::enumProperty(QStringLiteral("tile_id"), QStringLiteral("tile_id"), tileId, PropertyFlags::AccessRead)
-                 .attribute(AttributeName::ObjectEditor, ValueType::Boolean, false)
-                 .attribute(AttributeName::DisplayName, ValueType::String, QStringLiteral("board_tile:kind")));
-
   if(!positions.isEmpty())
   {
     // a turnout's outputs: one entry per position, on the interface's address of the turnout's number

@@ -158,7 +158,7 @@ private:
   uint32_t tileObject(uint16_t tileId, const QString& classId);
   //! Sorts a tile object's items into the categories of its editor's tabs
   //! and gives a turnout (positions not empty) its output map (demotiles.cpp).
-  void groupTileItems(ObjectDescription& object, uint16_t tileId, const QVariantList& positions);
+  void groupTileItems(ObjectDescription& object, const QVariantList& positions);
   //! The tile whose area covers the cell, or null.
   MirrorServer::Tile* tileAt(int16_t x, int16_t y, int skip = -1);
   bool areaFree(int16_t x, int16_t y, int width, int height, int skip = -1);
