@@ -18,11 +18,15 @@
 #include "editors/propertyspinbox.hpp"
 #include "editors/propertyvaluelabel.hpp"
 #include "editors/routewidget.hpp"
+#include "lists/boardlistwidget.hpp"
 #include "lists/inputmonitorwidget.hpp"
 #include "lists/interfacelistwidget.hpp"
 #include "lists/listwidget.hpp"
+#include "lists/marklincanlocomotivelistwidget.hpp"
 #include "lists/objectlistwidget.hpp"
 #include "lists/outputkeyboardwidget.hpp"
+#include "lists/trainlistwidget.hpp"
+#include "lists/zoneblocklistwidget.hpp"
 #include "mirror/inputmonitor.hpp"
 #include "mirror/object.hpp"
 #include "mirror/objectproperty.hpp"
@@ -192,14 +196,17 @@ QWidget* createWidgetIfCustom(const std::shared_ptr<Object>& object, QWidget* pa
     case WidgetKind::InterfaceListWidget:
       return new InterfaceListWidget(object, parent);
     case WidgetKind::ObjectListWidget:
-    // lists whose own windows are not part of the program yet
-    case WidgetKind::BoardListWidget:
-    case WidgetKind::TrainListWidget:
-    case WidgetKind::ZoneBlockListWidget:
       return new ObjectListWidget(object, parent);
+    case WidgetKind::BoardListWidget:
+      return new BoardListWidget(object, parent);
+    case WidgetKind::TrainListWidget:
+      return new TrainListWidget(object, parent);
+    case WidgetKind::ZoneBlockListWidget:
+      return new ZoneBlockListWidget(object, parent);
     case WidgetKind::ListWidget:
-    case WidgetKind::MarklinCANLocomotiveListWidget:
       return new ListWidget(object, parent);
+    case WidgetKind::MarklinCANLocomotiveListWidget:
+      return new MarklinCANLocomotiveListWidget(object, parent);
     default:
       return nullptr;
   }

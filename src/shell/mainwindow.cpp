@@ -12,12 +12,14 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <utility>
 
 #include "board/blockhighlight.hpp"
 #include "editors/editorsupport.hpp"
+#include "editors/objecteditwidget.hpp"
 #include "foundation/locale.hpp"
 #include "foundation/settingsdialog.hpp"
 #include "foundation/theme.hpp"
@@ -155,6 +157,8 @@ MainWindow::~MainWindow()
   disconnectSubWindows();
   if(m_clockWindow)
     disconnect(m_clockWindow, nullptr, this, nullptr);
+  if(m_trainsWindow)
+    disconnect(m_trainsWindow, nullptr, this, nullptr);
   if(m_wizards.newWorld)
     disconnect(m_wizards.newWorld.get(), nullptr, this, nullptr);
   if(m_wizards.addInterface)
@@ -309,12 +313,11 @@ void MainWindow::buildMenus()
   addObjectAction(submenu, "identifications", trDialog("hardware:identifications"), nullptr, QStringLiteral("world.identifications"));
   addObjectAction(submenu, "boosters", trDialog("hardware:boosters"), nullptr, QStringLiteral("world.boosters"));
   m_actionBoards = addObjectAction(m_menuObjects, "boards", trDialog("world:boards"), "board", QStringLiteral("world.boards"));
-  markUnavailable(m_actionBoards);
   addObjectAction(m_menuObjects, "zones", trDialog("world:zones"), "zone", QStringLiteral("world.zones"));
   addObjectAction(m_menuObjects, "clock", trDialog("world:clock"), "clock", QStringLiteral("world.clock"));
   // the trains window is a tab widget of three object editors
   m_actionTrains = newAction(m_menuObjects, "trains", trDialog("world:trains"), "train");
-  markUnavailable(m_actionTrains);
+  connect(m_actionTrains, &QAction::triggered, this, &MainWindow::showTrainsWindow);
   addObjectAction(m_menuObjects, "routes", trDialog("world:routes"), "route", QStringLiteral("world.train_routes"));
   m_actionLuaScript = newAction(m_menuObjects, "lua_scripts", trDialog("world:lua_scripts"), "lua");
   connect(m_actionLuaScript, &QAction::triggered, this, &MainWindow::showLuaScriptsList);
@@ -585,6 +588,28 @@ void MainWindow::viewClockWindow(bool value)
   }
 
   m_actionClock->setChecked(m_clockWindow != nullptr);
+}
+
+void MainWindow::showTrainsWindow()
+{
+  if(m_trainsWindow)
+  {
+    m_mdiArea->setActiveSubWindow(m_trainsWindow);
+    return;
+  }
+  m_trainsWindow = new QMdiSubWindow(this);
+  connect(m_trainsWindow, &QObject::destroyed, this, [this]() { m_trainsWindow = nullptr; });
+  m_trainsWindow->setWindowFlags(m_trainsWindow->windowFlags() & ~Qt::WindowMaximizeButtonHint);
+  m_trainsWindow->setWindowTitle(Locale::tr(QStringLiteral("world:trains")));
+  auto* tabs = new QTabWidget(m_trainsWindow);
+  for(const auto& [text, id] : {std::pair{"world:trains", "world.trains"}, std::pair{"world:rail_vehicles", "world.rail_vehicles"},
+        std::pair{"hardware:throttles", "world.throttles"}})
+    tabs->addTab(new ObjectEditWidget(QString::fromLatin1(id), tabs), Locale::tr(QString::fromLatin1(text)));
+  m_trainsWindow->setWidget(tabs);
+  m_mdiArea->addSubWindow(m_trainsWindow);
+  m_trainsWindow->setAttribute(Qt::WA_DeleteOnClose);
+  m_trainsWindow->resize(500, 400);
+  m_trainsWindow->show();
 }
 
 void MainWindow::showLuaScriptsList()

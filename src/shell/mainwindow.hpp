@@ -93,6 +93,10 @@ public:
   void showLuaScriptsList();
   //! The clock window, null while closed.
   QMdiSubWindow* clockWindow() const { return m_clockWindow; }
+  //! Opens the window of the trains, vehicles and throttles, or activates the open one.
+  void showTrainsWindow();
+  //! The trains window, null while closed.
+  QMdiSubWindow* trainsWindow() const { return m_trainsWindow; }
 
   //! The world switch: runs when the connection reports another world or
   //! none, after a connection was taken over and when it was lost.

@@ -21,11 +21,15 @@
 #include "editors/propertypairoutputaction.hpp"
 #include "editors/propertyspinbox.hpp"
 #include "editors/propertyvaluelabel.hpp"
+#include "lists/boardlistwidget.hpp"
 #include "lists/inputmonitorwidget.hpp"
 #include "lists/interfacelistwidget.hpp"
 #include "lists/listwidget.hpp"
+#include "lists/marklincanlocomotivelistwidget.hpp"
 #include "lists/objectlistwidget.hpp"
 #include "lists/outputkeyboardwidget.hpp"
+#include "lists/trainlistwidget.hpp"
+#include "lists/zoneblocklistwidget.hpp"
 #include "mirror/object.hpp"
 
 Q_DECLARE_METATYPE(WidgetKind)
@@ -119,6 +123,14 @@ bool isOfKind(QWidget* widget, WidgetKind kind)
       return dynamic_cast<ObjectListWidget*>(widget);
     case WidgetKind::InterfaceListWidget:
       return dynamic_cast<InterfaceListWidget*>(widget);
+    case WidgetKind::BoardListWidget:
+      return dynamic_cast<BoardListWidget*>(widget);
+    case WidgetKind::TrainListWidget:
+      return dynamic_cast<TrainListWidget*>(widget);
+    case WidgetKind::ZoneBlockListWidget:
+      return dynamic_cast<ZoneBlockListWidget*>(widget);
+    case WidgetKind::MarklinCANLocomotiveListWidget:
+      return dynamic_cast<MarklinCANLocomotiveListWidget*>(widget);
     case WidgetKind::InputMonitorWidget:
       return dynamic_cast<InputMonitorWidget*>(widget);
     case WidgetKind::OutputKeyboardWidget:

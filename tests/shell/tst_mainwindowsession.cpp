@@ -136,7 +136,7 @@ QStringList writes(const TestServer& server)
 }
 
 // Which entries are disabled whatever the state, until their windows exist.
-const QStringList unavailable{"boards", "trains"};
+const QStringList unavailable{};
 
 //! The enabling rules by the two facts, for every entry whose window exists.
 void checkEnabling(const MainWindow& window, bool connected, bool world)
@@ -175,7 +175,7 @@ void checkEnabling(const MainWindow& window, bool connected, bool world)
   QCOMPARE(action(window, "view_clock")->isEnabled(), world);
   QCOMPARE(action(window, "add_interface_wizard")->isEnabled(), world);
   QCOMPARE(action(window, "lua_scripts")->isEnabled(), world);
-  for(const char* name : {"world_properties", "interfaces", "decoders", "inputs", "outputs", "identifications", "boosters", "zones", "clock", "routes"})
+  for(const char* name : {"world_properties", "interfaces", "boards", "trains", "decoders", "inputs", "outputs", "identifications", "boosters", "zones", "clock", "routes"})
     QVERIFY2(action(window, name)->isEnabled() == world, name);
   QCOMPARE(action(window, "server_settings")->isEnabled(), connected);
 
