@@ -148,16 +148,22 @@ private Q_SLOTS:
     ObjectPtr interfaces = s.getObject(QStringLiteral("world.interfaces"));
     QVERIFY(interfaces);
     InterfaceListWidget window(interfaces);
-    QTRY_COMPARE_WITH_TIMEOUT(window.tableModel() ? window.tableModel()->rowCount() : 0, 2, timeout);
-    const auto states = [&window]() { return QStringList{window.tableModel()->getValue(2, 0), window.tableModel()->getValue(2, 1)}; };
-    QTRY_COMPARE_WITH_TIMEOUT(states(), (QStringList{"offline", "offline"}), timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(window.tableModel() ? window.tableModel()->rowCount() : 0, 3, timeout);
+    const auto states = [&window]()
+    {
+      QStringList result;
+      for(int row = 0; row < 3; ++row)
+        result.append(window.tableModel()->getValue(2, row));
+      return result;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(states(), (QStringList{"offline", "offline", "offline"}), timeout);
     QSet<QString> seen;
     QObject::connect(window.tableModel().get(), &QAbstractItemModel::modelReset, &window, [&]() { seen.insert(states().join(QLatin1Char(','))); });
     s.connection->world()->callMethod(QStringLiteral("online"));
-    QTRY_COMPARE_WITH_TIMEOUT(states(), (QStringList{"online", "error"}), timeout);
-    QVERIFY(seen.contains(QStringLiteral("initializing,initializing")));
+    QTRY_COMPARE_WITH_TIMEOUT(states(), (QStringList{"online", "error", "online"}), timeout);
+    QVERIFY(seen.contains(QStringLiteral("initializing,initializing,initializing")));
     s.connection->world()->callMethod(QStringLiteral("offline"));
-    QTRY_COMPARE_WITH_TIMEOUT(states(), (QStringList{"offline", "offline"}), timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(states(), (QStringList{"offline", "offline", "offline"}), timeout);
   }
 
   void outputsOfferBothKeyboards()

@@ -2,6 +2,7 @@
 
 #include <QTimer>
 #include <algorithm>
+#include <tuple>
 
 #include "demoitems.hpp"
 
@@ -77,6 +78,84 @@ void DemoWorld::addMoreHardware()
       if(call.complete && call.arguments.size() == 1 && call.arguments[0].second.toLongLong() == outputChannel)
         return Result::object(m_singleOutputKeyboardHandle);
       return accessories ? accessories(call) : Result::error(ErrorCode::badArgument, {call.name});
+    });
+
+  addCanInterface();
+}
+
+void DemoWorld::addCanInterface()
+{
+  // a Märklin CAN station and the locomotives it knows
+  const QString id = newId(QStringLiteral("marklin_can"));
+  const QString locomotivesId = id + QStringLiteral(".locomotives");
+  List& locomotives = makeList(locomotivesId, QStringLiteral("marklin_can_locomotive_list"),
+    {
+      Item::method(QStringLiteral("import_or_sync"), ValueType::Invalid, {ValueType::String}),
+      Item::method(QStringLiteral("import_or_sync_all"), ValueType::Invalid),
+      Item::method(QStringLiteral("reload"), ValueType::Invalid),
+    });
+  locomotives.columns = {{QStringLiteral("marklin_can_locomotive_list:name"), QStringLiteral("name")},
+    {QStringLiteral("marklin_can_locomotive_list:address"), QStringLiteral("address")},
+    {QStringLiteral("marklin_can_locomotive_list:protocol"), QStringLiteral("protocol")}};
+  const QList<std::tuple<const char*, qint64, const char*>> known{{"BR 01 steam", 1, "mfx"}, {"Ae 6/6", 14, "mm"}, {"ICE 3", 80, "dcc"}};
+  for(const auto& [name, address, protocol] : known)
+  {
+    const uint32_t handle = newHandle();
+    m_world.add(ObjectDescription(handle, QStringLiteral("marklin_can_locomotive"),
+      {
+        readOnly(QStringLiteral("id"), ValueType::String, newId(QStringLiteral("can_locomotive"))),
+        readOnly(QStringLiteral("name"), ValueType::String, QString::fromUtf8(name)),
+        readOnly(QStringLiteral("address"), ValueType::Integer, address),
+        readOnly(QStringLiteral("protocol"), ValueType::String, QString::fromLatin1(protocol)),
+      }));
+    locomotives.entries.append(handle);
+  }
+  m_requests.lists[locomotives.handle] = locomotives.entries;
+
+  // a locomotive is imported as a rail vehicle of its name, or found again
+  const auto importOrSync = [this](const QString& name)
+  {
+    List& vehicles = list(QStringLiteral("rail_vehicles"));
+    for(uint32_t handle : vehicles.entries)
+      if(value(handle, QStringLiteral("name")).toString() == name)
+        return;
+    addEntry(vehicles, QStringLiteral("vehicle.rail.locomotive"), newId(vehicles.entryPrefix),
+      {named(name), Item::objectProperty(QStringLiteral("decoder"), QString(), PropertyFlags::AccessRead)});
+  };
+  m_requests.setMethod(locomotives.handle, QStringLiteral("import_or_sync"),
+    [this, locomotivesId, importOrSync](const RequestServer::Call& call)
+    {
+      const QString name = call.stringArgument(0);
+      bool known = false;
+      for(uint32_t handle : m_lists[locomotivesId].entries)
+        known = known || value(handle, QStringLiteral("name")).toString() == name;
+      if(!call.complete || !known)
+        return Result::error(ErrorCode::unknownObject, {name});
+      importOrSync(name);
+      updateTables();
+      return Result::success();
+    });
+  m_requests.setMethod(locomotives.handle, QStringLiteral("import_or_sync_all"),
+    [this, locomotivesId, importOrSync](const RequestServer::Call&)
+    {
+      for(uint32_t handle : m_lists[locomotivesId].entries)
+        importOrSync(value(handle, QStringLiteral("name")).toString());
+      updateTables();
+      return Result::success();
+    });
+  // the station's list does not change in the demo: the table is sent again
+  m_requests.setMethod(locomotives.handle, QStringLiteral("reload"),
+    [this](const RequestServer::Call&)
+    {
+      updateTables();
+      return Result::success();
+    });
+
+  addEntry(list(QStringLiteral("interfaces")), QStringLiteral("interface.marklin_can"), id,
+    {
+      named(QStringLiteral("Märklin CAN")),
+      Item::enumProperty(QStringLiteral("state"), QStringLiteral("interface_state"), InterfaceState::offline, PropertyFlags::AccessRead),
+      Item::objectProperty(QStringLiteral("locomotives"), locomotivesId, PropertyFlags::AccessRead | PropertyFlags::SubObject),
     });
 }
 

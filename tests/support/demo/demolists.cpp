@@ -8,6 +8,8 @@ using namespace DemoItems;
 
 void DemoWorld::addListTools()
 {
+  addZones();
+
   // Scripts start and stop all at once, as each does on its own.
   List& scripts = list(QStringLiteral("lua_scripts"));
   if(auto* object = m_world.object(scripts.handle))
@@ -78,6 +80,35 @@ void DemoWorld::addListTools()
         .attribute(AttributeName::ObjectList, ValueType::String, id));
     }
   }
+}
+
+void DemoWorld::addZones()
+{
+  // the station: its zone holds every block of the board
+  List& zones = list(QStringLiteral("zones"));
+  const QString id = newId(zones.entryPrefix);
+  const QString blocksId = id + QStringLiteral(".blocks");
+  List& blocks = makeList(blocksId, QStringLiteral("list.zone_block"),
+    {Item::method(QStringLiteral("remove"), ValueType::Invalid, {ValueType::String})});
+  for(uint32_t handle = 1; handle < m_requests.nextHandle; ++handle)
+    if(const auto* object = m_world.object(handle); object && object->classId == QLatin1String("board_tile.rail.block"))
+      blocks.entries.append(handle);
+  m_requests.lists[blocks.handle] = blocks.entries;
+  m_requests.setMethod(blocks.handle, QStringLiteral("remove"),
+    [this, blocksId](const RequestServer::Call& call)
+    {
+      List& list = m_lists[blocksId];
+      if(!call.complete || !list.entries.removeOne(handleOf(call.stringArgument(0))))
+        return Result::error(ErrorCode::unknownObject, {call.stringArgument(0)});
+      m_requests.lists[list.handle] = list.entries;
+      updateTables();
+      return Result::success();
+    });
+  addEntry(zones, QStringLiteral("zone"), id,
+    {
+      named(QStringLiteral("Station")),
+      Item::objectProperty(QStringLiteral("blocks"), blocksId, PropertyFlags::AccessRead | PropertyFlags::SubObject),
+    });
 }
 
 void DemoWorld::addServerSettings()

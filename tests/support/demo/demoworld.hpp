@@ -144,10 +144,12 @@ private:
 
   // tools of the list windows and the server settings (demolists.cpp)
   void addListTools();
+  void addZones();
   void addServerSettings();
 
   // a second interface and keyboard, interface states (demointerfaces.cpp)
   void addMoreHardware();
+  void addCanInterface();
   //! Interfaces start up on the way online, and one of them fails.
   void setInterfacesOnline(bool online);
   void setInterfaceState(const QString& id, qint64 state);
