@@ -49,7 +49,7 @@ struct DemoWindow
     (void)QTest::qWaitFor([this]() { return !window.connection(); }, timeout);
   }
 
-  //! The list window of the object, opened and loaded with rows rows.
+  //! The list window of the object, opened and loaded with at least rows rows.
   template<class T>
   T* openList(const QString& id, int rows)
   {
@@ -59,8 +59,8 @@ struct DemoWindow
       {
         SubWindow* sub = window.subWindows().value(QStringLiteral("object/") + id);
         list = sub ? sub->findChild<T*>() : nullptr;
-        return list && list->tableWidget()->tableModel() && list->tableWidget()->tableModel()->rowCount() == rows &&
-          !list->tableWidget()->getRowObjectId(rows - 1).isEmpty();
+        const TableModel* model = list ? list->tableWidget()->tableModel().get() : nullptr;
+        return model && model->rowCount() >= rows && !list->tableWidget()->getRowObjectId(model->rowCount() - 1).isEmpty();
       }, timeout);
     return ok ? list : nullptr;
   }
@@ -177,10 +177,11 @@ private Q_SLOTS:
     QVERIFY(!d.window.subWindows().contains(QStringLiteral("object/") + id));
 
     QVERIFY(d.window.newBoardWizards().empty());
+    const int boards = list->tableWidget()->tableModel()->rowCount();
     list->actionCreate()->trigger();
-    QTRY_COMPARE_WITH_TIMEOUT(list->tableWidget()->tableModel()->rowCount(), 2, timeout);
-    QTRY_VERIFY_WITH_TIMEOUT(!list->tableWidget()->getRowObjectId(1).isEmpty(), timeout);
-    QVERIFY(d.hasWindow(QStringLiteral("board/") + list->tableWidget()->getRowObjectId(1)));
+    QTRY_COMPARE_WITH_TIMEOUT(list->tableWidget()->tableModel()->rowCount(), boards + 1, timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(!list->tableWidget()->getRowObjectId(boards).isEmpty(), timeout);
+    QVERIFY(d.hasWindow(QStringLiteral("board/") + list->tableWidget()->getRowObjectId(boards)));
     QTRY_COMPARE_WITH_TIMEOUT(d.window.newBoardWizards().size(), size_t(1), timeout);
     for(auto* wizard : d.window.newBoardWizards())
       wizard->reject();

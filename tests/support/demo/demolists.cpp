@@ -90,9 +90,9 @@ void DemoWorld::addZones()
   const QString blocksId = id + QStringLiteral(".blocks");
   List& blocks = makeList(blocksId, QStringLiteral("list.zone_block"),
     {Item::method(QStringLiteral("remove"), ValueType::Invalid, {ValueType::String})});
-  for(uint32_t handle = 1; handle < m_requests.nextHandle; ++handle)
-    if(const auto* object = m_world.object(handle); object && object->classId == QLatin1String("board_tile.rail.block"))
-      blocks.entries.append(handle);
+  for(const auto& tile : m_mirror.tiles.value(m_boardHandle))
+    if(const auto* object = m_world.object(tile.objectHandle); object && object->classId == QLatin1String("board_tile.rail.block"))
+      blocks.entries.append(tile.objectHandle);
   m_requests.lists[blocks.handle] = blocks.entries;
   m_requests.setMethod(blocks.handle, QStringLiteral("remove"),
     [this, blocksId](const RequestServer::Call& call)
