@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMap>
+#include <QPointer>
 
 #include "board/color.hpp"
 #include "lists/objectlistwidget.hpp"
@@ -30,7 +31,8 @@ protected:
   void setTableModel(const std::shared_ptr<TableModel>& model) override;
 
 private:
-  BlockHighlight* m_highlight;
+  //! Null once its owner deleted it, so a late close touches nothing.
+  QPointer<BlockHighlight> m_highlight;
   Color m_highlightColor = Color::None;
   // a block added while the pool was exhausted keeps Color::None and is
   // removed with it, also after the list got a colour later

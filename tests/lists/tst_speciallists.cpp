@@ -107,6 +107,21 @@ private Q_SLOTS:
     QCOMPARE(highlight.colorPool().aquire(), mine);
   }
 
+  void highlightDeletedFirst()
+  {
+    ListFixture f;
+    QVERIFY(f.start("list.zone_block", {}, blocks({"block_1"})));
+    auto highlight = std::make_unique<BlockHighlight>();
+    auto list = std::make_unique<ZoneBlockListWidget>(f.list, highlight.get());
+    QVERIFY(loaded(*list, 1));
+    list->highlightAction()->trigger();
+    QCOMPARE(highlight->blockColors().size(), 1);
+    // the main window may delete its highlight before the list windows
+    highlight.reset();
+    list->highlightAction()->trigger();
+    list.reset();
+  }
+
   void exhaustedPoolRemovesWhatItAdded()
   {
     ListFixture f;
