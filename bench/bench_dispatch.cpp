@@ -1,7 +1,7 @@
 // Event dispatch in process: PropertyChanged frames about 1,000 mirrored
 // objects of 20 properties each are handed, one by one, to the path a
-// received frame takes through the Connection (Message::fromFrame, then
-// processMessage), without a socket: first as the dispatcher alone (every
+// received frame takes through the Connection (Connection::processFrame),
+// without a socket: first as the dispatcher alone (every
 // property must then hold the value of its last frame), then with a
 // receiver on every property's valueChanged signal, as if a view showed
 // them all.
@@ -25,7 +25,9 @@ constexpr uint32_t objectCount = 1000;
 constexpr uint32_t firstHandle = 100;
 constexpr uint32_t frameCount = 1000000;
 constexpr int rounds = 3;
-constexpr double goalEventsPerSecond = 3000000.0;
+constexpr double goalEventsPerSecond = 10000000.0;
+//! Least share of the plain decoder's speed.
+constexpr double goalShareOfFloor = 0.65;
 
 std::vector<ObjectPtr> mirrorObjects(Connection& connection, TestWorld& world)
 {
@@ -95,8 +97,7 @@ double runConnection(Connection& connection, const std::vector<QByteArray>& fram
 {
   bench::Stopwatch clock;
   for(const auto& frame : frames)
-    if(auto message = Message::fromFrame(frame))
-      connection.processMessage(std::move(message));
+    connection.processFrame(frame);
   return clock.seconds();
 }
 
@@ -175,8 +176,11 @@ int main(int argc, char** argv)
   bench::figure("dispatch.connection_with_receivers.events_per_s", n / bench::best(received), "events/s");
   bench::figure("dispatch.connection_with_receivers.ns_per_event", bench::best(received) * 1e9 / n, "ns");
   bench::figure("dispatch.receivers_called", static_cast<double>(echoes), "calls");
+  const double share = bench::best(floor) / bench::best(dispatch);
+  bench::figure("dispatch.share_of_floor", share, "x");
   bench::figure("dispatch.goal.events_per_s", goalEventsPerSecond, "events/s");
-  bench::verdict("dispatch.goal", applied && n / bench::best(dispatch) >= goalEventsPerSecond);
+  bench::figure("dispatch.goal.share_of_floor", goalShareOfFloor, "x");
+  bench::verdict("dispatch.goal", applied && n / bench::best(dispatch) >= goalEventsPerSecond && share >= goalShareOfFloor);
   const bool complete = applied && echoes == expected;
   if(!applied)
     std::fprintf(stderr, "dispatch: a property misses the value of its last frame\n");

@@ -3,12 +3,15 @@
 // frames about 1,000 mirrored objects (a) to a bare QWebSocket client that
 // only counts the frames and (b) to a logged-in Connection with its mirrors,
 // then once more with a receiver on every property, as if a view showed
-// them all. The clients run on this thread's event loop; the time runs from
-// asking for the burst to the last frame dispatched. The ratio of (b) to (a)
-// tells whether the socket or the mirror bounds the client.
+// them all. A third client (c) runs a plain decoder inside its frame slot,
+// storing each value in a hash of handles and names: what any client of this
+// socket must pay. The clients run on this thread's event loop; the time runs
+// from asking for the burst to the last frame dispatched. The ratios of (b)
+// to (a) and to (c) tell whether the socket or the mirror bounds the client.
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QHash>
 #include <QThread>
 #include <QWebSocket>
 #include <algorithm>
@@ -28,7 +31,8 @@ constexpr uint32_t firstHandle = 100;
 constexpr uint32_t rootHandle = 1;
 constexpr uint32_t frameCount = 200000;
 constexpr int rounds = 3;
-constexpr double goalRatio = 1.5;
+constexpr double goalRatio = 1.35;
+constexpr double goalRatioWithReceivers = 2.0;
 constexpr int timeoutMs = 60000;
 
 void describe(TestWorld& world)
@@ -93,6 +97,37 @@ private:
   QUrl m_url;
   std::atomic<bool> m_ready{false};
 };
+
+//! Decodes a PropertyChanged frame and stores its value in a hash of handles and names.
+void decodePlain(const QByteArray& frame, QHash<uint32_t, QHash<QString, QVariant>>& store)
+{
+  const Message message = Message::view(frame.constData(), static_cast<size_t>(frame.size()));
+  if(message.command() != Message::Command::PropertyChanged)
+    return;
+  const auto handle = message.read<uint32_t>();
+  const QString name = QString::fromLatin1(message.read<QByteArrayView>());
+  QVariant value;
+  switch(message.read<ValueType>())
+  {
+    case ValueType::Boolean:
+      value = message.read<uint8_t>() != 0;
+      break;
+    case ValueType::Enum:
+    case ValueType::Integer:
+      value = static_cast<qint64>(message.read<int64_t>());
+      break;
+    case ValueType::Float:
+      value = message.read<double>();
+      break;
+    case ValueType::String:
+      value = QString::fromUtf8(message.read<QByteArrayView>());
+      break;
+    default:
+      break;
+  }
+  if(!message.failed())
+    store[handle][name] = std::move(value);
+}
 
 bool waitFor(const std::function<bool()>& done)
 {
@@ -203,20 +238,42 @@ int main(int argc, char** argv)
   }
   const int bareClient = newClient(server, {sessionClient});
 
+  // (c) the plain decoder in the frame slot
+  QWebSocket decoding;
+  uint64_t decoded = 0;
+  QHash<uint32_t, QHash<QString, QVariant>> store;
+  QObject::connect(&decoding, &QWebSocket::binaryMessageReceived,
+    [&decoded, &store](const QByteArray& frame)
+    {
+      decodePlain(frame, store);
+      ++decoded;
+    });
+  decoding.open(url);
+  if(!waitFor([&]() { return decoding.state() == QAbstractSocket::ConnectedState; }))
+  {
+    std::fprintf(stderr, "loopback: the decoding client does not connect\n");
+    return 1;
+  }
+  const int decodingClient = newClient(server, {sessionClient, bareClient});
+
   // the burst itself first, so both sockets and heaps are warm
   timeBurst(server, bareClient, frames, received, frameCount);
   timeBurst(server, sessionClient, frames, lastEchoes, lastPropertyFrames(frameCount));
+  timeBurst(server, decodingClient, frames, decoded, frameCount);
 
   std::vector<double> bareTimes;
   std::vector<double> sessionTimes;
+  std::vector<double> decodingTimes;
   bool complete = true;
   for(int round = 0; round < rounds && complete; ++round)
   {
     const double a = timeBurst(server, bareClient, frames, received, frameCount);
     const double b = timeBurst(server, sessionClient, frames, lastEchoes, lastPropertyFrames(frameCount));
-    complete = a > 0 && b > 0;
+    const double c = timeBurst(server, decodingClient, frames, decoded, frameCount);
+    complete = a > 0 && b > 0 && c > 0;
     bareTimes.push_back(a);
     sessionTimes.push_back(b);
+    decodingTimes.push_back(c);
   }
 
   // as if a view showed every property: each has a receiver
@@ -243,16 +300,22 @@ int main(int argc, char** argv)
     bench::figure("loopback.connection.ms", bench::best(sessionTimes) * 1e3, "ms");
     bench::figure("loopback.connection.frames_per_s", n / bench::best(sessionTimes), "frames/s");
     bench::figure("loopback.ratio", ratio, "x");
+    bench::figure("loopback.baseline_plain_decoder.ms", bench::best(decodingTimes) * 1e3, "ms");
+    bench::figure("loopback.baseline_plain_decoder.ratio", bench::best(decodingTimes) / bench::best(bareTimes), "x");
+    bench::figure("loopback.ratio_to_plain_decoder", bench::best(sessionTimes) / bench::best(decodingTimes), "x");
     bench::figure("loopback.connection_with_receivers.ms", bench::best(receiverTimes) * 1e3, "ms");
     bench::figure("loopback.connection_with_receivers.frames_per_s", n / bench::best(receiverTimes), "frames/s");
-    bench::figure("loopback.ratio_with_receivers", bench::best(receiverTimes) / bench::best(bareTimes), "x");
+    const double ratioWithReceivers = bench::best(receiverTimes) / bench::best(bareTimes);
+    bench::figure("loopback.ratio_with_receivers", ratioWithReceivers, "x");
     bench::figure("loopback.goal.ratio", goalRatio, "x");
-    bench::verdict("loopback.goal", ratio <= goalRatio);
+    bench::figure("loopback.goal.ratio_with_receivers", goalRatioWithReceivers, "x");
+    bench::verdict("loopback.goal", ratio <= goalRatio && ratioWithReceivers <= goalRatioWithReceivers);
   }
   else
     std::fprintf(stderr, "loopback: a burst did not arrive within %d ms\n", timeoutMs);
 
   bare.abort();
+  decoding.abort();
   connection->disconnectFromHost();
   waitFor([&]() { return connection->state() == Connection::State::Disconnected; });
   objects.clear();

@@ -27,6 +27,7 @@ constexpr uint32_t rowsPerUpdate = 50;
 constexpr uint32_t listHandle = 10;
 constexpr uint32_t tableHandle = 500;
 constexpr int rounds = 3;
+constexpr double goalSpreadNs = 100.0;
 
 QString cellText(uint32_t column, uint32_t row)
 {
@@ -213,6 +214,8 @@ int main(int argc, char** argv)
   bench::figure("table.baseline_flat_array.ns_per_read", bench::best(flat) * 1e9 / (rowCount * columnCount), "ns");
   bench::figure("table.data_scrolling.ns_per_call", bench::best(read) * 1e9 / reads, "ns");
   bench::figure("table.data_full_table_spread.ns_per_call", bench::best(spread) * 1e9 / rowCount, "ns");
+  bench::figure("table.goal.spread_ns_per_call", goalSpreadNs, "ns");
+  bench::verdict("table.goal", bench::best(spread) * 1e9 / rowCount <= goalSpreadNs);
   if(sink == 42)
     std::puts("");
   return 0;

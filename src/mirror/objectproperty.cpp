@@ -7,6 +7,7 @@ ObjectProperty::ObjectProperty(Object& object, const QString& name, PropertyFlag
   : AbstractProperty(object, name, ValueType::Object, flags)
   , m_id{id}
 {
+  setKind(Kind::ObjectProperty);
 }
 
 int ObjectProperty::getObject(std::function<void(const ObjectPtr&, std::optional<const Error>)> callback)
@@ -22,5 +23,6 @@ void ObjectProperty::setByObjectId(const QString& id)
 void ObjectProperty::applyEcho(const QString& id)
 {
   m_id = id;
-  Q_EMIT valueChanged();
+  if(hasReceivers())
+    Q_EMIT valueChanged();
 }

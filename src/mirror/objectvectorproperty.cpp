@@ -7,6 +7,7 @@ ObjectVectorProperty::ObjectVectorProperty(Object& object, const QString& name, 
   : AbstractVectorProperty(object, name, ValueType::Object, flags)
   , m_ids(ids)
 {
+  setKind(Kind::ObjectVectorProperty);
 }
 
 int ObjectVectorProperty::getObject(int index, std::function<void(const ObjectPtr&, std::optional<const Error>)> callback)
@@ -22,5 +23,6 @@ int ObjectVectorProperty::getObjects(int first, int last, std::function<void(con
 void ObjectVectorProperty::applyEcho(QStringList ids)
 {
   m_ids = std::move(ids);
-  Q_EMIT valueChanged();
+  if(hasReceivers())
+    Q_EMIT valueChanged();
 }

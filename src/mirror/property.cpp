@@ -79,6 +79,7 @@ Property::Property(Object& object, const QString& name, ValueType type, Property
   : AbstractProperty(object, name, type, flags)
   , m_value{value}
 {
+  setKind(Kind::Property);
 }
 
 int Property::setValueBool(bool value, std::function<void(std::optional<Error>)> callback)
@@ -139,6 +140,8 @@ void Property::applyEcho(const QVariant& value)
 
 void Property::emitValueSignals()
 {
+  if(!hasReceivers())
+    return;
   Q_EMIT valueChanged();
   switch(m_value.typeId())
   {

@@ -2,6 +2,8 @@
 
 #include "protocol/connection.hpp"
 
+#include <algorithm>
+
 TableModel::TableModel(std::shared_ptr<Connection> connection, uint32_t handle, const QString& classId, QObject* parent)
   : QAbstractTableModel(parent)
   , m_connection{std::move(connection)}
@@ -107,17 +109,46 @@ void TableModel::updateRegion(uint32_t columnMin, uint32_t columnMax, uint32_t r
   if(columnMin <= columnMax)
     for(uint64_t row = rowMin; row <= rowMax && next < texts.size(); ++row)
       for(uint64_t column = columnMin; column <= columnMax && next < texts.size(); ++column)
-        m_texts.insert({static_cast<uint32_t>(column), static_cast<uint32_t>(row)}, texts[next++]);
+        storeText(static_cast<uint32_t>(column), static_cast<uint32_t>(row), texts[next++]);
   endResetModel();
 }
 
 QString TableModel::getRowObjectId(int row) const
 {
   const int column = m_classId == QLatin1String("world_list_table_model") ? 1 : 0;
-  return m_texts.value({static_cast<uint32_t>(column), static_cast<uint32_t>(row)});
+  return getValue(column, row);
 }
 
 QString TableModel::getValue(int column, int row) const
 {
-  return m_texts.value({static_cast<uint32_t>(column), static_cast<uint32_t>(row)});
+  const auto c = static_cast<uint32_t>(column);
+  const auto r = static_cast<uint32_t>(row);
+  if(r < m_rows.size() && c < m_rows[r].size() && !m_rows[r][c].isNull())
+    return m_rows[r][c];
+  if(m_farTexts.isEmpty())
+    return {};
+  return m_farTexts.value((uint64_t(c) << 32) | r);
+}
+
+bool TableModel::isDense(uint32_t column, uint32_t row) const
+{
+  return column < maxDenseColumns && row < maxDenseRows && row < static_cast<uint32_t>(std::max(m_rowCount, 0));
+}
+
+void TableModel::storeText(uint32_t column, uint32_t row, const QString& text)
+{
+  if(!isDense(column, row))
+  {
+    m_farTexts.insert((uint64_t(column) << 32) | row, text);
+    return;
+  }
+  // a text kept aside while the row was beyond the table gives way
+  if(!m_farTexts.isEmpty())
+    m_farTexts.remove((uint64_t(column) << 32) | row);
+  if(row >= m_rows.size())
+    m_rows.resize(row + 1);
+  std::vector<QString>& cells = m_rows[row];
+  if(column >= cells.size())
+    cells.resize(column + 1);
+  cells[column] = text;
 }

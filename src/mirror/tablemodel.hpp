@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QMap>
 #include <QStringList>
 #include <cstdint>
 #include <memory>
 #include <utility>
+#include <vector>
 
 class Connection;
 
@@ -64,5 +66,19 @@ private:
   uint32_t m_columnMin = 1;
   uint32_t m_columnMax = 0;
   bool m_regionAll = false;
-  QMap<std::pair<uint32_t, uint32_t>, QString> m_texts; // (column, row)
+  //! Stores one cell text.
+  void storeText(uint32_t column, uint32_t row, const QString& text);
+
+  //! Whether a cell goes to the dense rows: those of the table as the server
+  //! counts them, up to a bound.
+  bool isDense(uint32_t column, uint32_t row) const;
+
+  // Cell texts row by row, each row a vector by column, read in constant
+  // time. Cells beyond the table's rows or far out, which only a server that
+  // sends a region beyond its table can reach, go to a hash instead, so
+  // storage stays bounded by the table and by what was received.
+  static constexpr uint32_t maxDenseRows = 1u << 20;
+  static constexpr uint32_t maxDenseColumns = 1024;
+  std::vector<std::vector<QString>> m_rows;
+  QHash<uint64_t, QString> m_farTexts; // column << 32 | row
 };

@@ -8,6 +8,7 @@ UnitProperty::UnitProperty(Object& object, const QString& name, ValueType type, 
   , m_unitName{unitName}
   , m_unitValue{unitValue}
 {
+  setKind(Kind::UnitProperty);
 }
 
 void UnitProperty::setUnitValue(qint64 value)
@@ -20,7 +21,7 @@ void UnitProperty::applyEcho(const QVariant& value, qint64 unitValue)
   m_value = value;
   const bool unitDiffers = unitValue != m_unitValue;
   m_unitValue = unitValue;
-  if(unitDiffers)
+  if(unitDiffers && hasReceivers())
     Q_EMIT unitChanged();
   emitValueSignals();
 }

@@ -44,6 +44,7 @@ VectorProperty::VectorProperty(Object& object, const QString& name, ValueType ty
   : AbstractVectorProperty(object, name, type, flags)
   , m_values(values)
 {
+  setKind(Kind::VectorProperty);
 }
 
 bool VectorProperty::getBool(int index) const
@@ -104,5 +105,6 @@ void VectorProperty::setString(int index, const QString& value)
 void VectorProperty::applyEcho(QList<QVariant> values)
 {
   m_values = std::move(values);
-  Q_EMIT valueChanged();
+  if(hasReceivers())
+    Q_EMIT valueChanged();
 }

@@ -17,6 +17,12 @@ namespace
 // hands its socket to deleteLater().
 thread_local int t_socketSignalDepth = 0;
 
+bool isPropertyEcho(const QByteArray& frame)
+{
+  return frame.size() >= 2 && static_cast<uint8_t>(frame[0]) == static_cast<uint8_t>(Message::Command::PropertyChanged)
+    && (static_cast<uint8_t>(frame[1]) >> 6) == static_cast<uint8_t>(Message::Type::Event);
+}
+
 }
 
 // Marks a socket signal handler: counts its depth and keeps the connection
@@ -25,8 +31,9 @@ thread_local int t_socketSignalDepth = 0;
 class Connection::SocketSignalScope
 {
 public:
-  explicit SocketSignalScope(Connection& connection)
-    : m_self{connection.weak_from_this().lock()}
+  //! Without keepAlive the handler holds what it needs itself.
+  explicit SocketSignalScope(Connection& connection, bool keepAlive = true)
+    : m_self{keepAlive ? connection.weak_from_this().lock() : nullptr}
   {
     ++t_socketSignalDepth;
   }
@@ -69,7 +76,9 @@ Connection::Connection()
   connect(socket, &QWebSocket::binaryMessageReceived, this,
     [this](const QByteArray& frame)
     {
-      SocketSignalScope scope(*this);
+      // A property echo keeps its mirror, which holds this connection, while
+      // a receiver runs; it touches nothing of the connection afterwards.
+      SocketSignalScope scope(*this, !isPropertyEcho(frame));
       processFrame(frame);
     });
 }

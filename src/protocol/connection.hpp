@@ -113,6 +113,9 @@ public:
   void cancelRequest(int requestId);
   //! Dispatches one received message.
   void processMessage(std::shared_ptr<Message> message);
+  //! Dispatches one received frame as the socket delivers it: an event is
+  //! read where it lies, a reply copied into a message of its own.
+  void processFrame(const QByteArray& frame);
 
   // objects
   //! Decodes one object block at the read position. Null only when the block
@@ -180,7 +183,6 @@ private:
   friend class PendingRequest;
   class SocketSignalScope;
 
-  void processFrame(const QByteArray& frame);
   void processEvent(const Message& message);
   void processPropertyChanged(const Message& message);
   void processAttributeChanged(const Message& message);
@@ -226,8 +228,20 @@ private:
   ObjectPtr m_world;
   //! Receiver of server-log events; not owned, null while forwarding is off.
   ServerLogTableModel* serverLogModel = nullptr;
-  // hashed: every event looks its object up by handle
-  QHash<uint32_t, std::weak_ptr<Object>> objects;
+  // hashed: every event looks its object up by handle. The pointer is the
+  // mirror's while the weak pointer has not expired: read without a count.
+  struct Registered
+  {
+    Object* object;
+    std::weak_ptr<Object> weak;
+  };
+  QHash<uint32_t, Registered> objects;
+  //! The live mirror of a handle without taking a reference, or null.
+  Object* liveObjectPointer(uint32_t handle) const
+  {
+    auto it = objects.constFind(handle);
+    return it != objects.cend() && !it->weak.expired() ? it->object : nullptr;
+  }
   // shared texts by their bytes, looked up without making a text first
   struct BytesHash
   {

@@ -17,9 +17,22 @@ using namespace WireValues;
 
 void Connection::processFrame(const QByteArray& frame)
 {
-  // frames shorter than their header or their data size are dropped unread
-  if(auto message = Message::fromFrame(frame))
-    processMessage(std::move(message));
+  // Events are read where they lie in the frame; a reply is copied into a
+  // message of its own, which its callback may keep. Frames shorter than
+  // their header or their data size are dropped unread.
+  const Message message = Message::view(frame.constData(), static_cast<size_t>(frame.size()));
+  switch(message.type())
+  {
+    case Message::Type::Event:
+      processEvent(message);
+      break;
+    case Message::Type::Response:
+      if(auto reply = Message::fromFrame(frame))
+        processMessage(std::move(reply));
+      break;
+    default:
+      break;
+  }
 }
 
 void Connection::processMessage(std::shared_ptr<Message> message)
@@ -108,7 +121,7 @@ void Connection::processPropertyChanged(const Message& message)
   const auto handle = message.read<uint32_t>();
   if(message.failed())
     return;
-  ObjectPtr object = liveObject(handle);
+  Object* object = liveObjectPointer(handle);
   if(!object)
     return;
   // the name is looked up where it lies in the frame: no text is made per event
@@ -116,61 +129,69 @@ void Connection::processPropertyChanged(const Message& message)
   const auto type = message.read<ValueType>();
   if(message.failed())
     return;
-
-  // qobject_cast walks the static meta-objects, far cheaper than dynamic_cast
-  // on this path; ObjectProperty has no meta-object of its own
   InterfaceItem* item = object->m_interfaceItems.find(name);
-  if(auto* property = qobject_cast<AbstractProperty*>(item))
-  {
-    if(!isValidValueType(type))
-      return;
-    const QVariant value = readValue(message, type);
-    auto* scalar = qobject_cast<Property*>(property);
-    auto* unitProperty = qobject_cast<UnitProperty*>(scalar);
-    const bool hasUnit = unitProperty && (type == ValueType::Integer || type == ValueType::Float);
-    const qint64 unit = hasUnit ? message.read<int64_t>() : 0;
-    if(message.failed())
-      return;
-
-    // an object id cannot apply to a value, nor a value to a reference
-    if(scalar)
-    {
-      if(type == ValueType::Object)
-        return;
-      if(hasUnit)
-        unitProperty->applyEcho(value, unit);
-      else
-        scalar->applyEcho(value);
-    }
-    else if(auto* objectProperty = dynamic_cast<ObjectProperty*>(property))
-    {
-      if(type == ValueType::Object)
-        objectProperty->applyEcho(value.toString());
-    }
+  if(!item)
     return;
-  }
+  // A receiver may run any code, and drop the last reference to the mirror
+  // (and to this connection): held while one is there. Without one nothing
+  // runs here that could free either.
+  ObjectPtr keepAlive;
+  if(item->hasReceivers())
+    keepAlive = liveObject(handle);
 
-  if(auto* vector = qobject_cast<AbstractVectorProperty*>(item))
+  switch(item->kind())
   {
-    const auto count = message.read<int32_t>();
-    if(message.failed())
+    case InterfaceItem::Kind::Property:
+    case InterfaceItem::Kind::UnitProperty:
+    case InterfaceItem::Kind::ObjectProperty:
+    {
+      if(!isValidValueType(type))
+        return;
+      const QVariant value = readValue(message, type);
+      const bool hasUnit = item->kind() == InterfaceItem::Kind::UnitProperty && (type == ValueType::Integer || type == ValueType::Float);
+      const qint64 unit = hasUnit ? message.read<int64_t>() : 0;
+      if(message.failed())
+        return;
+      // an object id cannot apply to a value, nor a value to a reference
+      if(item->kind() == InterfaceItem::Kind::ObjectProperty)
+      {
+        if(type == ValueType::Object)
+          static_cast<ObjectProperty*>(item)->applyEcho(value.toString());
+      }
+      else if(type == ValueType::Object)
+        return;
+      else if(hasUnit)
+        static_cast<UnitProperty*>(item)->applyEcho(value, unit);
+      else
+        static_cast<Property*>(item)->applyEcho(value);
       return;
-    if(type == ValueType::Object)
+    }
+    case InterfaceItem::Kind::VectorProperty:
+    case InterfaceItem::Kind::ObjectVectorProperty:
     {
-      QStringList ids = readObjectIdArray(message, count);
+      const auto count = message.read<int32_t>();
       if(message.failed())
         return;
-      if(auto* objectVector = dynamic_cast<ObjectVectorProperty*>(vector))
-        objectVector->applyEcho(std::move(ids));
+      if(type == ValueType::Object)
+      {
+        QStringList ids = readObjectIdArray(message, count);
+        if(message.failed())
+          return;
+        if(item->kind() == InterfaceItem::Kind::ObjectVectorProperty)
+          static_cast<ObjectVectorProperty*>(item)->applyEcho(std::move(ids));
+      }
+      else
+      {
+        QList<QVariant> values = readArray(message, type, count);
+        if(message.failed())
+          return;
+        if(item->kind() == InterfaceItem::Kind::VectorProperty)
+          static_cast<VectorProperty*>(item)->applyEcho(std::move(values));
+      }
+      return;
     }
-    else
-    {
-      QList<QVariant> values = readArray(message, type, count);
-      if(message.failed())
-        return;
-      if(auto* valueVector = dynamic_cast<VectorProperty*>(vector))
-        valueVector->applyEcho(std::move(values));
-    }
+    case InterfaceItem::Kind::Other:
+      return;
   }
 }
 

@@ -19,7 +19,7 @@ using namespace WireValues;
 ObjectPtr Connection::liveObject(uint32_t handle) const
 {
   auto it = objects.constFind(handle);
-  return it != objects.cend() ? it->lock() : ObjectPtr();
+  return it != objects.cend() ? it->weak.lock() : ObjectPtr();
 }
 
 uint32_t Connection::receiveCount(uint32_t handle) const
@@ -31,7 +31,7 @@ uint32_t Connection::receiveCount(uint32_t handle) const
 ObjectPtr Connection::wrap(Object* object)
 {
   ObjectPtr ptr(object, [this](Object* o) { releaseObject(o); });
-  objects.insert(object->handle(), ptr);
+  objects.insert(object->handle(), Registered{object, ptr});
   return ptr;
 }
 
@@ -41,7 +41,7 @@ void Connection::releaseObject(Object* object)
   const std::shared_ptr<Connection> keepAlive = object->connection();
   const uint32_t handle = object->handle();
 
-  if(auto it = objects.find(handle); it != objects.end() && it->expired())
+  if(auto it = objects.find(handle); it != objects.end() && it->weak.expired())
     objects.erase(it);
 
   if(m_sessionEnded)
@@ -238,7 +238,7 @@ void Connection::readAttributes(InterfaceItem& item, const Message& message)
 
   // An item has the same attributes in every mirror of its class: a block
   // decoded before is not decoded again, its list is shared.
-  const std::string_view block(reinterpret_cast<const char*>(message.bytes().data()) + Message::headerSize + message.readPosition(), message.bytesRemaining());
+  const std::string_view block(reinterpret_cast<const char*>(message.data()) + Message::headerSize + message.readPosition(), message.bytesRemaining());
   if(auto it = m_sharedAttributes.find(block); it != m_sharedAttributes.end())
   {
     item.setAttributes(it->second);

@@ -42,6 +42,24 @@ std::shared_ptr<Message> Message::fromFrame(const char* data, size_t size)
   return message;
 }
 
+Message Message::view(const char* data, size_t size)
+{
+  Message message;
+  uint32_t dataSize = 0;
+  if(size >= headerSize)
+    std::memcpy(&dataSize, data + 4, sizeof(dataSize));
+  if(size < headerSize || size - headerSize < dataSize)
+  {
+    // a header of zeros: type None, nothing to read
+    message.m_data.assign(headerSize, std::byte{0});
+    message.m_failed = true;
+    return message;
+  }
+  message.m_view = reinterpret_cast<const std::byte*>(data);
+  message.m_viewSize = headerSize + dataSize;
+  return message;
+}
+
 Message::Message(Command command, Type type, uint16_t requestId, size_t dataSize)
 {
   m_data.reserve(headerSize + dataSize);

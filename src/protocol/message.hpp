@@ -84,22 +84,29 @@ public:
   //! Returns null when the frame is shorter than its header or its data size.
   static std::shared_ptr<Message> fromFrame(const QByteArray& frame);
   static std::shared_ptr<Message> fromFrame(const char* data, size_t size);
+  //! A received message read where it lies, without a copy: valid as long as
+  //! the frame's bytes are. Invalid (type None, failed) when the frame is
+  //! shorter than its header or its data size.
+  static Message view(const char* data, size_t size);
 
   Message(Command command, Type type, uint16_t requestId, size_t dataSize = 0);
 
   // header
-  Command command() const { return static_cast<Command>(m_data[0]); }
-  Type type() const { return static_cast<Type>(static_cast<uint8_t>(m_data[1]) >> 6); }
-  bool isError() const { return (static_cast<uint8_t>(m_data[1]) & ErrorFlag) != 0; }
+  Command command() const { return static_cast<Command>(data()[0]); }
+  Type type() const { return static_cast<Type>(static_cast<uint8_t>(data()[1]) >> 6); }
+  bool isError() const { return (static_cast<uint8_t>(data()[1]) & ErrorFlag) != 0; }
   bool isResponse() const { return type() == Type::Response; }
   //! A response with the error flag clear.
   bool isPlainResponse() const { return isResponse() && !isError(); }
   uint16_t requestId() const { return readHeader<uint16_t>(2); }
   uint32_t dataSize() const { return readHeader<uint32_t>(4); }
 
-  //! Header and payload, as sent.
+  //! Header and payload, as sent or received.
+  const std::byte* data() const { return m_view ? m_view : m_data.data(); }
+  size_t size() const { return m_view ? m_viewSize : m_data.size(); }
+  //! The bytes of a message made here or copied from a frame; empty for a view.
   const std::vector<std::byte>& bytes() const { return m_data; }
-  QByteArray toByteArray() const { return QByteArray(reinterpret_cast<const char*>(m_data.data()), static_cast<qsizetype>(m_data.size())); }
+  QByteArray toByteArray() const { return QByteArray(reinterpret_cast<const char*>(data()), static_cast<qsizetype>(size())); }
 
   // writing
   template<class T>
@@ -147,12 +154,12 @@ private:
   T readHeader(size_t offset) const
   {
     T value;
-    std::memcpy(&value, m_data.data() + offset, sizeof(T));
+    std::memcpy(&value, data() + offset, sizeof(T));
     return value;
   }
   void setDataSize(uint32_t size);
   // inline with bytesRemaining(): every primitive read goes through them
-  uint32_t currentEnd() const { return m_blockEnds.empty() ? static_cast<uint32_t>(m_data.size() - headerSize) : m_blockEnds.back(); }
+  uint32_t currentEnd() const { return m_blockEnds.empty() ? static_cast<uint32_t>(size() - headerSize) : m_blockEnds.back(); }
   const std::byte* take(size_t size) const
   {
     if(m_failed)
@@ -162,7 +169,7 @@ private:
       m_failed = true;
       return nullptr;
     }
-    const std::byte* p = m_data.data() + headerSize + m_readPos;
+    const std::byte* p = data() + headerSize + m_readPos;
     m_readPos += static_cast<uint32_t>(size);
     return p;
   }
@@ -170,6 +177,9 @@ private:
   Message() = default;
 
   std::vector<std::byte> m_data;
+  // the received frame of a view, which owns no bytes
+  const std::byte* m_view = nullptr;
+  size_t m_viewSize = 0;
   std::vector<size_t> m_openBlocks; // write side
   mutable uint32_t m_readPos = 0;
   // a vector, not a deque: an empty one allocates nothing, and most

@@ -360,6 +360,37 @@ private Q_SLOTS:
     QVERIFY(resets.onlyResets());
   }
 
+  void cellsBeyondTheTable()
+  {
+    MirrorSession session;
+    describeList(session, QStringLiteral("train_list_table_model"), 4);
+    QVERIFY(session.start());
+    auto model = openTable(session);
+    ResetCounter resets(*model);
+
+    // cells past the row count, and far out, are kept apart and read back
+    session.mirror.pushRegion(tableHandle, 0, 0, 6, 7, {QStringLiteral("past"), QString()});
+    session.mirror.pushRegion(tableHandle, 4000, 4000, 4000000000u, 4000000000u, {QStringLiteral("far")});
+    session.mirror.pushRegion(tableHandle, 1, 1, 1, 1, {QStringLiteral("inside")});
+    QTRY_COMPARE_WITH_TIMEOUT(resets.count(), 3, 10000);
+    QCOMPARE(model->getValue(0, 6), QStringLiteral("past"));
+    QVERIFY(model->getValue(0, 7).isEmpty());
+    QVERIFY(model->getValue(0, 8).isNull());
+    QCOMPARE(model->getValue(4000, static_cast<int>(4000000000u)), QStringLiteral("far"));
+    QCOMPARE(model->getValue(1, 1), QStringLiteral("inside"));
+    QVERIFY(model->getValue(0, 1).isNull());
+    QVERIFY(model->getValue(-1, 1).isNull());
+
+    // once the table has grown, a new text replaces the one kept apart
+    session.mirror.pushRowCount(tableHandle, 10);
+    QTRY_COMPARE_WITH_TIMEOUT(model->rowCount(), 10, 10000);
+    QCOMPARE(model->getValue(0, 6), QStringLiteral("past"));
+    session.mirror.pushRegion(tableHandle, 0, 0, 6, 6, {QStringLiteral("now")});
+    QTRY_COMPARE_WITH_TIMEOUT(model->getValue(0, 6), QStringLiteral("now"), 10000);
+    QCOMPARE(model->data(model->index(6, 0)).toString(), QStringLiteral("now"));
+    QVERIFY(resets.onlyResets());
+  }
+
   void regionUpdatesAreBounded_data()
   {
     QTest::addColumn<QList<uint32_t>>("bounds");
