@@ -123,8 +123,10 @@ QString TableModel::getValue(int column, int row) const
 {
   const auto c = static_cast<uint32_t>(column);
   const auto r = static_cast<uint32_t>(row);
-  if(r < m_rows.size() && c < m_rows[r].size() && !m_rows[r][c].isNull())
-    return m_rows[r][c];
+  if(c < m_columns && r / pageRows < m_pages.size())
+    if(const QString* page = m_pages[r / pageRows].get())
+      if(const QString& text = page[(r % pageRows) * m_columns + c]; !text.isNull())
+        return text;
   if(m_farTexts.isEmpty())
     return {};
   return m_farTexts.value((uint64_t(c) << 32) | r);
@@ -133,6 +135,21 @@ QString TableModel::getValue(int column, int row) const
 bool TableModel::isDense(uint32_t column, uint32_t row) const
 {
   return column < maxDenseColumns && row < maxDenseRows && row < static_cast<uint32_t>(std::max(m_rowCount, 0));
+}
+
+void TableModel::widenPages(uint32_t columns)
+{
+  for(auto& page : m_pages)
+  {
+    if(!page)
+      continue;
+    auto wider = std::make_unique<QString[]>(pageRows * columns);
+    for(uint32_t r = 0; r < pageRows; ++r)
+      for(uint32_t c = 0; c < m_columns; ++c)
+        wider[r * columns + c] = std::move(page[r * m_columns + c]);
+    page = std::move(wider);
+  }
+  m_columns = columns;
 }
 
 void TableModel::storeText(uint32_t column, uint32_t row, const QString& text)
@@ -145,10 +162,12 @@ void TableModel::storeText(uint32_t column, uint32_t row, const QString& text)
   // a text kept aside while the row was beyond the table gives way
   if(!m_farTexts.isEmpty())
     m_farTexts.remove((uint64_t(column) << 32) | row);
-  if(row >= m_rows.size())
-    m_rows.resize(row + 1);
-  std::vector<QString>& cells = m_rows[row];
-  if(column >= cells.size())
-    cells.resize(column + 1);
-  cells[column] = text;
+  if(column >= m_columns)
+    widenPages(column + 1);
+  const uint32_t index = row / pageRows;
+  if(index >= m_pages.size())
+    m_pages.resize(index + 1);
+  if(!m_pages[index])
+    m_pages[index] = std::make_unique<QString[]>(pageRows * m_columns);
+  m_pages[index][(row % pageRows) * m_columns + column] = text;
 }

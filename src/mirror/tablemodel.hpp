@@ -73,12 +73,19 @@ private:
   //! counts them, up to a bound.
   bool isDense(uint32_t column, uint32_t row) const;
 
-  // Cell texts row by row, each row a vector by column, read in constant
-  // time. Cells beyond the table's rows or far out, which only a server that
-  // sends a region beyond its table can reach, go to a hash instead, so
-  // storage stays bounded by the table and by what was received.
+  //! Gives every row of the pages room for columns cells.
+  void widenPages(uint32_t columns);
+
+  // Cell texts in pages of pageRows rows, a page allocated when a cell of it
+  // arrives, each row m_columns cells wide: any cell is read in constant
+  // time, at most two cache misses away. Cells beyond the table's rows or
+  // far out, which only a server that sends a region beyond its table can
+  // reach, go to a hash instead, so storage stays bounded by the table and by
+  // what was received.
+  static constexpr uint32_t pageRows = 64;
   static constexpr uint32_t maxDenseRows = 1u << 20;
   static constexpr uint32_t maxDenseColumns = 1024;
-  std::vector<std::vector<QString>> m_rows;
+  uint32_t m_columns = 0;
+  std::vector<std::unique_ptr<QString[]>> m_pages;
   QHash<uint64_t, QString> m_farTexts; // column << 32 | row
 };
