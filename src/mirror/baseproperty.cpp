@@ -8,3 +8,9 @@ BaseProperty::BaseProperty(Object& object, const QString& name, ValueType type, 
   , m_flags{flags}
 {
 }
+
+void BaseProperty::connectNotify(const QMetaMethod& signal)
+{
+  m_hasReceivers = true;
+  InterfaceItem::connectNotify(signal);
+}

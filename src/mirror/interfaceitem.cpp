@@ -11,12 +11,6 @@ InterfaceItem::InterfaceItem(Object& object, const QString& name)
 {
 }
 
-void InterfaceItem::connectNotify(const QMetaMethod& signal)
-{
-  m_hasReceivers = true;
-  QObject::connectNotify(signal);
-}
-
 Object& InterfaceItem::object()
 {
   return *static_cast<Object*>(parent());

@@ -20,25 +20,9 @@ class InterfaceItem : public QObject
   friend class Connection;
 
 public:
-  //! The class of a property, for dispatch without a cast on the item's
-  //! private data; Other for every other item.
-  enum class Kind : uint8_t
-  {
-    Other,
-    Property,
-    UnitProperty,
-    ObjectProperty,
-    VectorProperty,
-    ObjectVectorProperty,
-  };
-
   InterfaceItem(Object& object, const QString& name);
 
   const QString& name() const { return m_name; }
-  Kind kind() const { return m_kind; }
-  //! False while no signal of the item was ever connected: an emission then
-  //! reaches nobody and runs nothing, so it is left out.
-  bool hasReceivers() const { return m_hasReceivers; }
   Object& object();
   const Object& object() const;
 
@@ -62,10 +46,6 @@ public:
 Q_SIGNALS:
   void attributeChanged(AttributeName name, const QVariant& value);
 
-protected:
-  void connectNotify(const QMetaMethod& signal) override;
-  void setKind(Kind kind) { m_kind = kind; }
-
 public:
   using Attribute = std::pair<AttributeName, QVariant>;
   using Attributes = QList<Attribute>;
@@ -77,9 +57,6 @@ private:
   void updateAttribute(AttributeName name, const QVariant& value);
 
   const QString m_name;
-  // beside the name, which the event dispatcher reads anyway
-  Kind m_kind = Kind::Other;
-  bool m_hasReceivers = false;
   // An item has a handful of attributes, searched straight through. The list
   // is implicitly shared: the decoder hands equal attribute blocks (those of
   // one item in every mirror of a class) the same list, copied on a change.

@@ -27,10 +27,15 @@ uint32_t nameKey(QLatin1StringView name)
 void InterfaceItems::add(InterfaceItem& item)
 {
   const uint32_t key = nameKey(QStringView(item.name()));
+  const auto* property = qobject_cast<const BaseProperty*>(&item);
+  const BaseProperty::Kind kind = property ? property->kind() : BaseProperty::Kind::Other;
   for(auto& entry : m_entries)
     if(entry.key == key && entry.item->name() == item.name())
+    {
       entry.item = &item;
-  m_entries.push_back({key, &item});
+      entry.kind = kind;
+    }
+  m_entries.push_back({key, kind, &item});
 }
 
 void InterfaceItems::clear()
@@ -39,12 +44,16 @@ void InterfaceItems::clear()
 }
 
 template<class Name>
-InterfaceItem* InterfaceItems::findItem(Name name) const
+InterfaceItem* InterfaceItems::findItem(Name name, BaseProperty::Kind* kind) const
 {
   const uint32_t key = nameKey(name);
   for(const auto& entry : m_entries)
     if(entry.key == key && entry.item->name() == name)
+    {
+      if(kind)
+        *kind = entry.kind;
       return entry.item;
+    }
   return nullptr;
 }
 
@@ -56,6 +65,11 @@ InterfaceItem* InterfaceItems::find(const QString& name) const
 InterfaceItem* InterfaceItems::find(QLatin1StringView name) const
 {
   return findItem(name);
+}
+
+InterfaceItem* InterfaceItems::find(QLatin1StringView name, BaseProperty::Kind& kind) const
+{
+  return findItem(name, &kind);
 }
 
 int InterfaceItems::size() const

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "mirror/baseproperty.hpp"
+
 class InterfaceItem;
 
 // The items of one object by name, remembering the order they were added in.
@@ -20,8 +22,10 @@ public:
 
   //! The item added last under that name, or null.
   InterfaceItem* find(const QString& name) const;
-  //! The same for a name as it came off the wire, without converting it.
+  //! The same for a name as it came off the wire, without converting it;
+  //! kind tells the class of a property, Other for every other item.
   InterfaceItem* find(QLatin1StringView name) const;
+  InterfaceItem* find(QLatin1StringView name, BaseProperty::Kind& kind) const;
   int size() const;
 
   //! The items in the order they were added.
@@ -33,7 +37,7 @@ public:
 
 private:
   template<class Name>
-  InterfaceItem* findItem(Name name) const;
+  InterfaceItem* findItem(Name name, BaseProperty::Kind* kind = nullptr) const;
 
   // One entry per add(), in order: the item and a hash of its name. A name
   // added again points its earlier entries at the newer item too. Searched
@@ -43,6 +47,7 @@ private:
   struct Entry
   {
     uint32_t key;
+    BaseProperty::Kind kind; // in the padding before the pointer
     InterfaceItem* item;
   };
   std::vector<Entry> m_entries;

@@ -129,31 +129,32 @@ void Connection::processPropertyChanged(const Message& message)
   const auto type = message.read<ValueType>();
   if(message.failed())
     return;
-  InterfaceItem* item = object->m_interfaceItems.find(name);
-  if(!item)
+  BaseProperty::Kind kind = BaseProperty::Kind::Other;
+  InterfaceItem* item = object->m_interfaceItems.find(name, kind);
+  if(!item || kind == BaseProperty::Kind::Other)
     return;
   // A receiver may run any code, and drop the last reference to the mirror
   // (and to this connection): held while one is there. Without one nothing
   // runs here that could free either.
   ObjectPtr keepAlive;
-  if(item->hasReceivers())
+  if(static_cast<BaseProperty*>(item)->hasReceivers())
     keepAlive = liveObject(handle);
 
-  switch(item->kind())
+  switch(kind)
   {
-    case InterfaceItem::Kind::Property:
-    case InterfaceItem::Kind::UnitProperty:
-    case InterfaceItem::Kind::ObjectProperty:
+    case BaseProperty::Kind::Property:
+    case BaseProperty::Kind::UnitProperty:
+    case BaseProperty::Kind::ObjectProperty:
     {
       if(!isValidValueType(type))
         return;
       const QVariant value = readValue(message, type);
-      const bool hasUnit = item->kind() == InterfaceItem::Kind::UnitProperty && (type == ValueType::Integer || type == ValueType::Float);
+      const bool hasUnit = kind == BaseProperty::Kind::UnitProperty && (type == ValueType::Integer || type == ValueType::Float);
       const qint64 unit = hasUnit ? message.read<int64_t>() : 0;
       if(message.failed())
         return;
       // an object id cannot apply to a value, nor a value to a reference
-      if(item->kind() == InterfaceItem::Kind::ObjectProperty)
+      if(kind == BaseProperty::Kind::ObjectProperty)
       {
         if(type == ValueType::Object)
           static_cast<ObjectProperty*>(item)->applyEcho(value.toString());
@@ -166,8 +167,8 @@ void Connection::processPropertyChanged(const Message& message)
         static_cast<Property*>(item)->applyEcho(value);
       return;
     }
-    case InterfaceItem::Kind::VectorProperty:
-    case InterfaceItem::Kind::ObjectVectorProperty:
+    case BaseProperty::Kind::VectorProperty:
+    case BaseProperty::Kind::ObjectVectorProperty:
     {
       const auto count = message.read<int32_t>();
       if(message.failed())
@@ -177,7 +178,7 @@ void Connection::processPropertyChanged(const Message& message)
         QStringList ids = readObjectIdArray(message, count);
         if(message.failed())
           return;
-        if(item->kind() == InterfaceItem::Kind::ObjectVectorProperty)
+        if(kind == BaseProperty::Kind::ObjectVectorProperty)
           static_cast<ObjectVectorProperty*>(item)->applyEcho(std::move(ids));
       }
       else
@@ -185,12 +186,12 @@ void Connection::processPropertyChanged(const Message& message)
         QList<QVariant> values = readArray(message, type, count);
         if(message.failed())
           return;
-        if(item->kind() == InterfaceItem::Kind::VectorProperty)
+        if(kind == BaseProperty::Kind::VectorProperty)
           static_cast<VectorProperty*>(item)->applyEcho(std::move(values));
       }
       return;
     }
-    case InterfaceItem::Kind::Other:
+    case BaseProperty::Kind::Other:
       return;
   }
 }
