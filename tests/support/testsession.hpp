@@ -73,7 +73,10 @@ public:
       return false;
     connection = std::make_shared<Connection>();
     connection->connectToHost(server.url(), user, password);
-    return waitForState(Connection::State::Connected, timeoutMs);
+    // the session is Connected before the tile-kind list has come; a test that
+    // counts requests starts once the handshake has none left pending
+    return waitForState(Connection::State::Connected, timeoutMs)
+      && waitUntil([this] { return connection->pendingRequestCount() == 0; }, timeoutMs);
   }
 
   bool waitForState(Connection::State state, int timeoutMs = 10000)
