@@ -53,6 +53,8 @@ void setMenuEnabled(QMenu* menu, bool enabled);
 class MainWindow : public QMainWindow
 {
   Q_OBJECT
+  //! Drives the window as a user would, through its actions and windows.
+  friend class ScreenShotDialog;
 
 public:
   static MainWindow* instance;
@@ -178,7 +180,7 @@ private:
   PendingRequest m_newWorldRequest;
   PendingRequest m_clockRequest;
   ObjectPtr m_clock;
-  const QString m_baseTitle;
+  QString m_baseTitle;
   QSplitter* m_splitter;
   MdiArea* m_mdiArea;
   MainWindowStatusBar* m_statusBar;

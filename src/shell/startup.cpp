@@ -14,6 +14,7 @@
 #include "foundation/theme.hpp"
 #include "foundation/version.hpp"
 #include "shell/mainwindow.hpp"
+#include "tools/screenshotdialog.hpp"
 #include "wizard/introductionwizard.hpp"
 
 namespace
@@ -143,10 +144,13 @@ void showMainWindow(MainWindow& window, const Options& options)
 {
   if(options.screenshot)
   {
-    // the screenshot dialog is placed beside the window here once it exists
     window.show();
     window.move(50, 50);
     window.resize(1024, 768);
+    // lives as the window's child; a run goes on when it is hidden
+    auto* dialog = new ScreenShotDialog(window);
+    dialog->show();
+    dialog->setGeometry(window.x() + window.width() + 50, window.y(), 400, dialog->minimumSizeHint().height());
   }
   else if(options.fullscreen)
     window.showFullScreen();

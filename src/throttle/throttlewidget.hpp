@@ -29,6 +29,8 @@ class UnitProperty;
 // looked at. Keys and the wheel drive the train and switch functions.
 class ThrottleWidget : public QWidget
 {
+  friend class ScreenShotDialog;
+
 public:
   struct VehicleDecoder
   {

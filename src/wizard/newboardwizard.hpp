@@ -13,6 +13,7 @@ class Object;
 class NewBoardWizard : public Wizard
 {
   Q_OBJECT
+  friend class ScreenShotDialog;
 
 public:
   NewBoardWizard(std::shared_ptr<Object> board, QWidget* parent = nullptr);

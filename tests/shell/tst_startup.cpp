@@ -13,6 +13,7 @@
 #include "foundation/locale.hpp"
 #include "foundation/theme.hpp"
 #include "shell/mainwindow.hpp"
+#include "tools/screenshotdialog.hpp"
 #include "shell/startup.hpp"
 #include "messageboxcatcher.hpp"
 
@@ -115,7 +116,7 @@ private Q_SLOTS:
       QVERIFY2(QRegularExpression(out).match(stdOut).hasMatch(), qPrintable(stdOut));
     if(!err.isEmpty())
       QVERIFY2(QRegularExpression(err).match(stdErr).hasMatch(), qPrintable(stdErr));
-    QVERIFY2(!stdOut.contains(QLatin1String("screenshot")), qPrintable(stdOut));
+    QVERIFY2(!stdOut.contains(QLatin1String("--screenshot")), qPrintable(stdOut));
   }
 
   void parseOptions_data()
@@ -307,6 +308,13 @@ private Q_SLOTS:
     QVERIFY(!window.isFullScreen());
     QCOMPARE(window.pos(), QPoint(50, 50));
     QCOMPARE(window.size(), QSize(1024, 768));
+    // the screenshot creator stands beside the window, not started
+    auto* dialog = window.findChild<ScreenShotDialog*>();
+    QVERIFY(dialog);
+    QVERIFY(dialog->isVisible());
+    QVERIFY(!dialog->isModal());
+    QCOMPARE(dialog->geometry(), QRect(window.x() + window.width() + 50, window.y(), 400, dialog->minimumSizeHint().height()));
+    QVERIFY(!dialog->isRunning());
   }
 
   void fullscreen()

@@ -1,0 +1,302 @@
+#include <QApplication>
+#include <QDirIterator>
+#include <QFileDialog>
+#include <QImage>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include "foundation/boardsettings.hpp"
+#include "foundation/generalsettings.hpp"
+#include "shell/mainwindow.hpp"
+#include "shell/subwindow.hpp"
+#include "tools/screenshotdialog.hpp"
+
+namespace {
+
+// A sub-window without an object, enough to be found by key.
+class PlainSubWindow : public SubWindow
+{
+public:
+  explicit PlainSubWindow(SubWindowType type)
+    : SubWindow(type)
+  {
+  }
+
+protected:
+  QWidget* createWidget(const ObjectPtr&) override { return new QWidget(); }
+};
+
+//! Every file below dir, as paths relative to it.
+QStringList filesBelow(const QDir& dir)
+{
+  QStringList files;
+  QDirIterator it(dir.path(), QDir::Files, QDirIterator::Subdirectories);
+  while(it.hasNext())
+    files.append(dir.relativeFilePath(it.next()));
+  files.sort();
+  return files;
+}
+
+//! Answers the next folder dialog with folder, or cancels it for an empty one.
+void answerFolderDialog(const QString& folder)
+{
+  QTimer::singleShot(0, [folder]()
+    {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if(!dialog)
+        return answerFolderDialog(folder);
+      if(folder.isEmpty())
+        return dialog->reject();
+      dialog->setDirectory(folder);
+      dialog->selectFile(folder);
+      static_cast<QDialog*>(dialog)->accept(); // QFileDialog::accept is protected
+    });
+}
+
+//! A folder for pictures worth a look, emptied first.
+QDir reviewFolder(const QString& name)
+{
+  QDir dir(qEnvironmentVariable("MORV_TEST_OUTPUT", QDir::tempPath()) + QStringLiteral("/screenshot-") + name);
+  dir.removeRecursively();
+  dir.mkpath(QStringLiteral("."));
+  return dir;
+}
+
+}
+
+class ScreenShotDialogTest : public QObject
+{
+  Q_OBJECT
+
+private Q_SLOTS:
+  void init()
+  {
+    QSettings().remove(QStringLiteral("ScreenshotCreator"));
+    GeneralSettings::instance().language.setValue(QStringLiteral("en-us"));
+  }
+
+  void construction()
+  {
+    MainWindow window;
+    ScreenShotDialog dialog(window);
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Screenshot creator"));
+    QCOMPARE(window.baseTitle(), QStringLiteral("Morvikelund"));
+    QVERIFY(dialog.startButton()->isEnabled());
+    QCOMPARE(dialog.startButton()->text(), QStringLiteral("Start"));
+    QVERIFY(dialog.statusLabel()->text().isEmpty());
+    QVERIFY(!dialog.isRunning());
+    QCOMPARE(dialog.script().size(), 46u);
+  }
+
+  // Each tick runs the front step; a step that is not done stays in front.
+  void stepRunner()
+  {
+    MainWindow window;
+    ScreenShotDialog dialog(window);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+
+    QStringList seen; // label text at each call, tagged with the step
+    int waits = 2;
+    std::deque<ScreenShotDialog::Step> steps;
+    steps.emplace_back([&]() { seen.append(QStringLiteral("a ") + dialog.statusLabel()->text()); return true; });
+    steps.emplace_back([&]() { seen.append(QStringLiteral("b ") + dialog.statusLabel()->text()); return waits-- == 0; });
+    steps.emplace_back([&]() { seen.append(QStringLiteral("c ") + dialog.statusLabel()->text()); return true; });
+    dialog.run(QDir(dir.path()), std::move(steps));
+
+    QCOMPARE(dialog.statusLabel()->text(), QStringLiteral("0 / 3"));
+    QCOMPARE(dialog.progressBar()->maximum(), 3);
+    QVERIFY(!dialog.startButton()->isEnabled());
+    QVERIFY(dialog.isRunning());
+    QVERIFY(seen.isEmpty()); // nothing runs before the first tick
+
+    QTRY_COMPARE_WITH_TIMEOUT(dialog.statusLabel()->text(), QStringLiteral("3 / 3"), 10000);
+    QVERIFY(dialog.isRunning());
+    QTRY_COMPARE_WITH_TIMEOUT(dialog.statusLabel()->text(), QStringLiteral("Done!"), 2000);
+    QVERIFY(!dialog.isRunning());
+    QCOMPARE(seen, (QStringList{QStringLiteral("a 0 / 3"), QStringLiteral("b 1 / 3"), QStringLiteral("b 1 / 3"), QStringLiteral("b 1 / 3"), QStringLiteral("c 2 / 3")}));
+    QCOMPARE(dialog.progressBar()->value(), 3);
+    QVERIFY(!dialog.startButton()->isEnabled());
+  }
+
+  void languageFolder_data()
+  {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("default") << QStringLiteral("en-us") << QStringLiteral("docs/en/assets/images/getting-started/train-general.png");
+    QTest::newRow("german") << QStringLiteral("de-de") << QStringLiteral("docs/de/assets/images/getting-started/train-general.png");
+  }
+
+  void languageFolder()
+  {
+    QFETCH(QString, language);
+    QFETCH(QString, file);
+    GeneralSettings::instance().language.setValue(language);
+    MainWindow window;
+    ScreenShotDialog dialog(window);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QWidget widget;
+    widget.resize(120, 80);
+    std::deque<ScreenShotDialog::Step> steps;
+    steps.emplace_back([&]()
+      {
+        dialog.saveWidgetImage(&widget, QStringLiteral("getting-started/train-general.png"));
+        return true;
+      });
+    dialog.run(QDir(dir.path()), std::move(steps));
+    QTRY_COMPARE_WITH_TIMEOUT(dialog.statusLabel()->text(), QStringLiteral("Done!"), 5000);
+    QCOMPARE(filesBelow(QDir(dir.path())), QStringList{file});
+    QCOMPARE(QImage(QDir(dir.path()).filePath(file)).size(), QSize(120, 80));
+  }
+
+  // A run does not claim success when pictures could not be written.
+  void unwrittenFilesReported()
+  {
+    MainWindow window;
+    ScreenShotDialog dialog(window);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    // a file where the manual's folder should go
+    QFile blocker(QDir(dir.path()).filePath(QStringLiteral("docs")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QWidget widget;
+    widget.resize(10, 10);
+    std::deque<ScreenShotDialog::Step> steps;
+    steps.emplace_back([&]()
+      {
+        dialog.saveWidgetImage(&widget, QStringLiteral("lua/lua-script-editor.png"));
+        dialog.saveWidgetImage(&widget, QStringLiteral("lua/lua-script-list-empty.png"));
+        return true;
+      });
+    dialog.run(QDir(dir.path()), std::move(steps));
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.isRunning(), 5000);
+    QCOMPARE(dialog.statusLabel()->text(), QStringLiteral("Done, but not written:\ndocs/en/assets/images/lua/\ndocs/en/assets/images/lua/"));
+    QCOMPARE(dialog.failures().size(), 2);
+  }
+
+  void startCancelled()
+  {
+    MainWindow window;
+    ScreenShotDialog dialog(window);
+    answerFolderDialog(QString());
+    dialog.start();
+    QVERIFY(!dialog.isRunning());
+    QVERIFY(dialog.startButton()->isEnabled());
+    QVERIFY(dialog.statusLabel()->text().isEmpty());
+    QVERIFY(!QSettings().contains(QStringLiteral("ScreenshotCreator/OutputDirectory")));
+  }
+
+  // Without a connection the script waits on its first step.
+  void startQueuesScript()
+  {
+    MainWindow window;
+    ScreenShotDialog dialog(window);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    answerFolderDialog(dir.path());
+    dialog.start();
+    QVERIFY(dialog.isRunning());
+    QCOMPARE(QDir(QSettings().value(QStringLiteral("ScreenshotCreator/OutputDirectory")).toString()), QDir(dir.path()));
+    QCOMPARE(dialog.outputDirectory(), QDir(dir.path()));
+    QCOMPARE(dialog.statusLabel()->text(), QStringLiteral("0 / 46"));
+    QVERIFY(!dialog.startButton()->isEnabled());
+    QTest::qWait(3 * ScreenShotDialog::tickInterval);
+    QCOMPARE(dialog.progressBar()->value(), 0);
+    QVERIFY(filesBelow(QDir(dir.path())).isEmpty());
+  }
+
+  void getSubWindow_data()
+  {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("board") << QStringLiteral("board/board_1") << QStringLiteral("board_1") << int(SubWindowType::Board) << true;
+    QTest::newRow("object") << QStringLiteral("object/world.interfaces") << QStringLiteral("world.interfaces") << int(SubWindowType::Object) << true;
+    QTest::newRow("throttle") << QStringLiteral("throttle/train_1") << QStringLiteral("train_1") << int(SubWindowType::Throttle) << true;
+    QTest::newRow("other type") << QStringLiteral("object/train_1") << QStringLiteral("train_1") << int(SubWindowType::Throttle) << false;
+    QTest::newRow("other id") << QStringLiteral("board/board_1") << QStringLiteral("board_2") << int(SubWindowType::Board) << false;
+    QTest::newRow("unknown type") << QStringLiteral("/x") << QStringLiteral("x") << 7 << true;
+  }
+
+  void getSubWindow()
+  {
+    QFETCH(QString, key);
+    QFETCH(QString, id);
+    QFETCH(int, type);
+    QFETCH(bool, found);
+    MainWindow window;
+    ScreenShotDialog dialog(window);
+    auto* subWindow = new PlainSubWindow(SubWindowType::Object);
+    window.addSubWindow(key, subWindow);
+    QCOMPARE(dialog.getSubWindow(id, static_cast<SubWindowType>(type)), found ? subWindow : nullptr);
+  }
+
+  void tileImages_data()
+  {
+    QTest::addColumn<bool>("drawState");
+    QTest::newRow("off") << false;
+    QTest::newRow("on") << true;
+  }
+
+  void tileImages()
+  {
+    QFETCH(bool, drawState);
+    auto& setting = BoardSettings::instance().turnoutDrawState;
+    setting.setValue(drawState);
+
+    MainWindow window;
+    ScreenShotDialog dialog(window);
+    const QDir dir = reviewFolder(QStringLiteral("tiles-") + QString::fromLatin1(QTest::currentDataTag()));
+    dialog.run(dir, {});
+    dialog.saveTileImages();
+
+    QCOMPARE(setting.value(), drawState);
+    QVERIFY(dialog.failures().isEmpty());
+    const QStringList files = filesBelow(dir);
+    QCOMPARE(files.size(), 64);
+    QVERIFY(files.contains(QStringLiteral("overrides/assets/images/board/tiles/light/rail/straight.png")));
+    QVERIFY(files.contains(QStringLiteral("overrides/assets/images/board/tiles/dark/misc/switch.png")));
+
+    const QString base = dir.filePath(QStringLiteral("overrides/assets/images/board/tiles/"));
+    for(const QString& file : files)
+      QCOMPARE(QImage(dir.filePath(file)).size(), QSize(24, 24));
+    // the block lies horizontal
+    const QImage blockImage(base + QStringLiteral("light/rail/block.png"));
+    QRect painted;
+    for(int y = 0; y < blockImage.height(); y++)
+      for(int x = 0; x < blockImage.width(); x++)
+        if(qAlpha(blockImage.pixel(x, y)) != 0)
+          painted |= QRect(x, y, 1, 1);
+    QVERIFY2(painted.width() > painted.height(), qPrintable(QStringLiteral("%1x%2").arg(painted.width()).arg(painted.height())));
+    // each scheme paints its own colours
+    QVERIFY(QImage(base + QStringLiteral("light/rail/straight.png")) != QImage(base + QStringLiteral("dark/rail/straight.png")));
+  }
+
+  void iconImages()
+  {
+    MainWindow window;
+    ScreenShotDialog dialog(window);
+    const QDir dir = reviewFolder(QStringLiteral("icons"));
+    dialog.run(dir, {});
+    dialog.saveIconImages();
+    const QStringList files = filesBelow(dir);
+    QCOMPARE(files.size(), 40);
+    QVERIFY(files.contains(QStringLiteral("overrides/assets/images/icons/dark/circle/add.png")));
+    QVERIFY(!files.contains(QStringLiteral("overrides/assets/images/icons/light/circle/add.png")));
+    QVERIFY(files.contains(QStringLiteral("overrides/assets/images/icons/light/train.png")));
+    for(const QString& file : files)
+      QCOMPARE(QImage(dir.filePath(file)).size(), QSize(24, 24));
+    QVERIFY(dialog.failures().isEmpty());
+  }
+};
+
+QTEST_MAIN(ScreenShotDialogTest)
+#include "tst_screenshotdialog.moc"
