@@ -22,6 +22,7 @@ class QToolBar;
 class BoardWidget : public QWidget
 {
   Q_OBJECT
+  friend class ScreenShotDialog;
 
 public:
   BoardWidget(std::shared_ptr<Board> board, QWidget* parent = nullptr);

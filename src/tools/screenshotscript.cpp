@@ -11,8 +11,8 @@
 #include <array>
 
 #include "board/boardcolorscheme.hpp"
+#include "board/boardwidget.hpp"
 #include "board/tilepainter.hpp"
-#include "editors/abstracteditwidget.hpp"
 #include "foundation/boardsettings.hpp"
 #include "lists/listwidget.hpp"
 #include "lists/objectlistwidget.hpp"
@@ -76,16 +76,8 @@ void place(QWidget* window, int x, int y, int width, int height)
   window->resize(width, height);
 }
 
+//! The index-th entry of a menu, separators not counted.
 QAction* menuEntry(QMenu* menu, int index)
-{
-  if(!menu)
-    return nullptr;
-  const QList<QAction*> entries = menu->actions();
-  return index < entries.size() ? entries[index] : nullptr;
-}
-
-//! The entries of a menu without its separators.
-QAction* objectsEntry(QMenu* menu, int index)
 {
   if(!menu)
     return nullptr;
@@ -264,6 +256,40 @@ std::deque<ScreenShotDialog::Step> ScreenShotDialog::script()
   {
     return main.m_wizards.newBoard.empty() ? nullptr : main.m_wizards.newBoard.front();
   };
+  //! Runs action on the oldest open new-board wizard; waits while none is open.
+  auto onBoardWizard = [newBoardWizard](void (*action)(NewBoardWizard&)) -> Step
+  {
+    return [newBoardWizard, action]()
+    {
+      NewBoardWizard* wizard = newBoardWizard();
+      if(!wizard)
+        return false;
+      action(*wizard);
+      return true;
+    };
+  };
+  auto triggerObjectsEntry = [&main](int index) -> Step
+  {
+    return [&main, index]()
+    {
+      QAction* entry = menuEntry(main.m_menuObjects, index);
+      if(!entry)
+        return false;
+      trigger(entry);
+      return true;
+    };
+  };
+  auto closeWindow = [this](const QString& id, SubWindowType type) -> Step
+  {
+    return [this, id, type]()
+    {
+      SubWindow* window = getSubWindow(id, type);
+      if(!window)
+        return false;
+      window->close();
+      return true;
+    };
+  };
   auto throttleWidget = [this]() -> ThrottleWidget*
   {
     SubWindow* window = getSubWindow(QStringLiteral("train_1"), SubWindowType::Throttle);
@@ -329,7 +355,7 @@ std::deque<ScreenShotDialog::Step> ScreenShotDialog::script()
   // 11 to 13: the interface list
   steps.emplace_back([&main]()
     {
-      QAction* hardware = objectsEntry(main.m_menuObjects, 0);
+      QAction* hardware = menuEntry(main.m_menuObjects, 0);
       QAction* interfaces = hardware ? menuEntry(hardware->menu(), 0) : nullptr;
       if(!interfaces)
         return false;
@@ -348,23 +374,9 @@ std::deque<ScreenShotDialog::Step> ScreenShotDialog::script()
       trigger(create);
       return true;
     });
-  steps.emplace_back([this]()
-    {
-      SubWindow* window = getSubWindow(QStringLiteral("world.interfaces"), SubWindowType::Object);
-      if(!window)
-        return false;
-      window->close();
-      return true;
-    });
+  steps.push_back(closeWindow(QStringLiteral("world.interfaces"), SubWindowType::Object));
   // 14 to 22: rail vehicle and train
-  steps.emplace_back([&main]()
-    {
-      QAction* trains = objectsEntry(main.m_menuObjects, 4);
-      if(!trains)
-        return false;
-      trigger(trains);
-      return true;
-    });
+  steps.push_back(triggerObjectsEntry(4));
   steps.emplace_back([this, trainsWindow, trainsTabs]()
     {
       QTabWidget* tabs = trainsTabs();
@@ -427,14 +439,7 @@ std::deque<ScreenShotDialog::Step> ScreenShotDialog::script()
       addVehicle->call(QStringLiteral("vehicle_1"));
       return true;
     });
-  steps.emplace_back([this]()
-    {
-      SubWindow* window = getSubWindow(QStringLiteral("train_1"), SubWindowType::Object);
-      if(!window)
-        return false;
-      window->close();
-      return true;
-    });
+  steps.push_back(closeWindow(QStringLiteral("train_1"), SubWindowType::Object));
   steps.emplace_back([&main]()
     {
       main.m_worldEditAction->setChecked(false);
@@ -479,14 +484,7 @@ std::deque<ScreenShotDialog::Step> ScreenShotDialog::script()
       main.m_worldEditAction->setChecked(true);
       return true;
     });
-  steps.emplace_back([&main]()
-    {
-      QAction* boards = objectsEntry(main.m_menuObjects, 1);
-      if(!boards)
-        return false;
-      trigger(boards);
-      return true;
-    });
+  steps.push_back(triggerObjectsEntry(1));
   steps.emplace_back([this]()
     {
       SubWindow* window = getSubWindow(QStringLiteral("world.boards"), SubWindowType::Object);
@@ -505,23 +503,9 @@ std::deque<ScreenShotDialog::Step> ScreenShotDialog::script()
       trigger(list->actionCreate());
       return true;
     });
-  steps.emplace_back([this]()
-    {
-      SubWindow* window = getSubWindow(QStringLiteral("world.boards"), SubWindowType::Object);
-      if(!window)
-        return false;
-      window->close();
-      return true;
-    });
+  steps.push_back(closeWindow(QStringLiteral("world.boards"), SubWindowType::Object));
   for(int i = 0; i < 2; i++)
-    steps.emplace_back([newBoardWizard]()
-      {
-        NewBoardWizard* wizard = newBoardWizard();
-        if(!wizard)
-          return false;
-        wizard->next();
-        return true;
-      });
+    steps.push_back(onBoardWizard([](NewBoardWizard& wizard) { wizard.next(); }));
   steps.emplace_back([newBoardWizard]()
     {
       NewBoardWizard* wizard = newBoardWizard();
@@ -532,22 +516,8 @@ std::deque<ScreenShotDialog::Step> ScreenShotDialog::script()
       wizard->m_name->setValueString(QStringLiteral("Example layout"));
       return true;
     });
-  steps.emplace_back([newBoardWizard]()
-    {
-      NewBoardWizard* wizard = newBoardWizard();
-      if(!wizard)
-        return false;
-      wizard->next();
-      return true;
-    });
-  steps.emplace_back([newBoardWizard]()
-    {
-      NewBoardWizard* wizard = newBoardWizard();
-      if(!wizard)
-        return false;
-      wizard->accept();
-      return true;
-    });
+  steps.push_back(onBoardWizard([](NewBoardWizard& wizard) { wizard.next(); }));
+  steps.push_back(onBoardWizard([](NewBoardWizard& wizard) { wizard.accept(); }));
   steps.emplace_back([this]()
     {
       SubWindow* window = getSubWindow(QStringLiteral("board_1"), SubWindowType::Board);
@@ -559,8 +529,8 @@ std::deque<ScreenShotDialog::Step> ScreenShotDialog::script()
   steps.emplace_back([this]()
     {
       SubWindow* window = getSubWindow(QStringLiteral("board_1"), SubWindowType::Board);
-      auto* editor = window ? findContent<AbstractEditWidget>(window->widget()) : nullptr;
-      auto* board = editor ? dynamic_cast<Board*>(editor->object().get()) : nullptr;
+      auto* boardWidget = window ? qobject_cast<BoardWidget*>(window->widget()) : nullptr;
+      Board* board = boardWidget ? boardWidget->m_board.get() : nullptr;
       if(!board)
         return false;
       for(const TileEdit& edit : exampleLayout)
@@ -602,14 +572,7 @@ std::deque<ScreenShotDialog::Step> ScreenShotDialog::script()
       return true;
     });
   // 43 to 45: Lua scripts
-  steps.emplace_back([&main]()
-    {
-      QAction* scripts = objectsEntry(main.m_menuObjects, 6);
-      if(!scripts)
-        return false;
-      trigger(scripts);
-      return true;
-    });
+  steps.push_back(triggerObjectsEntry(6));
   steps.emplace_back([this]()
     {
       SubWindow* window = getSubWindow(QStringLiteral("world.lua_scripts"), SubWindowType::Object);

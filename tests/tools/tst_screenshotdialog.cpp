@@ -10,9 +10,13 @@
 #include <QTest>
 #include <QTimer>
 
+#include "../board/boardfixture.hpp"
 #include "foundation/boardsettings.hpp"
 #include "foundation/generalsettings.hpp"
+#include "requestserver.hpp"
+#include "shell/boardsubwindow.hpp"
 #include "shell/mainwindow.hpp"
+#include "shell/mdiarea.hpp"
 #include "shell/subwindow.hpp"
 #include "tools/screenshotdialog.hpp"
 
@@ -278,6 +282,50 @@ private Q_SLOTS:
     QVERIFY2(painted.width() > painted.height(), qPrintable(QStringLiteral("%1x%2").arg(painted.width()).arg(painted.height())));
     // each scheme paints its own colours
     QVERIFY(QImage(base + QStringLiteral("light/rail/straight.png")) != QImage(base + QStringLiteral("dark/rail/straight.png")));
+  }
+
+  // The example layout goes to the board of window "board_1" in one tick.
+  void exampleLayoutEdits()
+  {
+    BoardFixture f;
+    using I = ItemDescription;
+    ObjectDescription& board = f.describeBoard(BoardExtent{0, 0, 1, 1});
+    board.add(I::method(QStringLiteral("add_tile"), ValueType::Boolean, {ValueType::Integer, ValueType::Integer, ValueType::Enum, ValueType::String, ValueType::Boolean}));
+    board.add(I::method(QStringLiteral("resize_tile"), ValueType::Boolean, {ValueType::Integer, ValueType::Integer, ValueType::Integer, ValueType::Integer}));
+    QVERIFY(f.open());
+
+    MainWindow window;
+    ScreenShotDialog dialog(window);
+    ScreenShotDialog::Step drawLayout = dialog.script()[36];
+    QVERIFY(!drawLayout()); // no board window yet
+    window.addSubWindow(QStringLiteral("board/board_1"), BoardSubWindow::create(f.board));
+    QVERIFY(drawLayout());
+    QVERIFY(f.session.roundTrip());
+
+    using Call = RequestServer::Call;
+    QList<Call> calls;
+    for(const auto& frame : f.session.server.frames(Message::Command::CallMethod))
+      calls.append(RequestServer::decode(frame));
+    QCOMPARE(calls.size(), 43);
+    auto values = [](const Call& call)
+    {
+      QVariantList list;
+      for(const auto& [type, value] : call.arguments)
+        list.append(value);
+      return list;
+    };
+    QStringList names;
+    for(const Call& call : calls)
+      names.append(call.name);
+    QCOMPARE(names.count(QStringLiteral("resize_tile")), 6);
+    QCOMPARE(names.indexOf(QStringLiteral("resize_tile")), 7);
+    QCOMPARE(values(calls[0]), (QVariantList{qint64(0), qint64(2), qint64(0), QStringLiteral("board_tile.rail.straight"), false}));
+    QCOMPARE(values(calls[3]), (QVariantList{qint64(2), qint64(0), qint64(2), QStringLiteral("board_tile.rail.turnout_right_45"), false}));
+    QCOMPARE(values(calls[7]), (QVariantList{qint64(5), qint64(0), qint64(5), qint64(1)}));
+    QCOMPARE(values(calls[15]), (QVariantList{qint64(14), qint64(3), qint64(1), qint64(5)}));
+    QCOMPARE(values(calls[38]), (QVariantList{qint64(4), qint64(9), qint64(6), QStringLiteral("board_tile.rail.buffer_stop"), false}));
+    QCOMPARE(values(calls[42]), (QVariantList{qint64(11), qint64(9), qint64(7), QStringLiteral("board_tile.rail.curve_45"), false}));
+    window.mdiArea()->closeAllSubWindows();
   }
 
   void iconImages()
