@@ -27,6 +27,7 @@ public:
   IOMapWidget(std::shared_ptr<Object> object, QWidget* parent = nullptr);
   ~IOMapWidget() override;
 
+  const std::shared_ptr<Object>& object() const { return m_object; }
   QTableWidget* table() const { return m_table; }
   //! Null when the map has no "swap_outputs" method.
   MethodIcon* swapIcon() const { return m_swapIcon; }

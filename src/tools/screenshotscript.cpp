@@ -12,6 +12,9 @@
 
 #include "board/boardcolorscheme.hpp"
 #include "board/boardwidget.hpp"
+#include "board/tilewidget.hpp"
+#include "editors/abstracteditwidget.hpp"
+#include "editors/iomapwidget.hpp"
 #include "board/tilepainter.hpp"
 #include "foundation/boardsettings.hpp"
 #include "lists/listwidget.hpp"
@@ -22,6 +25,7 @@
 #include "mirror/board.hpp"
 #include "mirror/method.hpp"
 #include "mirror/object.hpp"
+#include "mirror/objectproperty.hpp"
 #include "shell/mainwindow.hpp"
 #include "shell/mdiarea.hpp"
 #include "shell/subwindow.hpp"
@@ -68,6 +72,18 @@ QTabWidget* editorTabs(QWidget* window)
   if(auto* tabs = qobject_cast<QTabWidget*>(layoutWidget(content, 0)))
     return tabs;
   return content ? content->findChild<QTabWidget*>() : nullptr;
+}
+
+//! The object an editor page shows, null for a page that shows none.
+ObjectPtr shownObject(QWidget* page)
+{
+  if(auto* editor = findContent<AbstractEditWidget>(page))
+    return editor->object();
+  if(auto* map = findContent<IOMapWidget>(page))
+    return map->object();
+  if(auto* list = findContent<ListWidget>(page))
+    return list->object();
+  return nullptr;
 }
 
 void place(QWidget* window, int x, int y, int width, int height)
@@ -289,6 +305,15 @@ std::deque<ScreenShotDialog::Step> ScreenShotDialog::script()
       window->close();
       return true;
     };
+  };
+  //! The window of "turnout_1" and the "interface" of the object on its tile editor's first page.
+  auto turnoutInterface = [this]() -> std::pair<SubWindow*, ObjectProperty*>
+  {
+    SubWindow* window = getSubWindow(QStringLiteral("turnout_1"), SubWindowType::Object);
+    auto* tile = window ? findContent<TileWidget>(window->widget()) : nullptr;
+    QTabWidget* tabs = tile ? tile->tabWidget() : nullptr;
+    const ObjectPtr object = shownObject(tabs ? tabs->widget(0) : nullptr);
+    return {window, object ? object->getObjectProperty(QStringLiteral("interface")) : nullptr};
   };
   auto throttleWidget = [this]() -> ThrottleWidget*
   {
@@ -557,14 +582,24 @@ std::deque<ScreenShotDialog::Step> ScreenShotDialog::script()
       main.showObject(QStringLiteral("turnout_1"), SubWindowType::Object);
       return true;
     });
-  steps.emplace_back([]()
+  steps.emplace_back([turnoutInterface]()
     {
-      // the turnout window shows no tile editor whose first page holds the output map
-      return false;
+      auto [window, property] = turnoutInterface();
+      if(!property)
+        return false;
+      window->resize(400, 350);
+      property->setByObjectId(QStringLiteral("loconet_1"));
+      return true;
     });
-  steps.emplace_back([]()
+  steps.emplace_back([this, turnoutInterface]()
     {
-      return false;
+      auto [window, property] = turnoutInterface();
+      // the server's echo shows the interface chosen
+      if(!property || property->objectId().isEmpty())
+        return false;
+      saveWidgetImage(window, QStringLiteral("getting-started/turnout-general.png"));
+      window->close();
+      return true;
     });
   steps.emplace_back([this]()
     {
