@@ -21,6 +21,7 @@
 #include "lists/objectlistwidget.hpp"
 #include "lists/stackedobjectlistwidget.hpp"
 #include "lists/tablewidget.hpp"
+#include "lists/throttleobjectlistwidget.hpp"
 #include "mirror/abstractproperty.hpp"
 #include "mirror/board.hpp"
 #include "mirror/method.hpp"
@@ -266,7 +267,7 @@ std::deque<ScreenShotDialog::Step> ScreenShotDialog::script()
   auto currentTabList = [trainsTabs]() -> ObjectListWidget*
   {
     QTabWidget* tabs = trainsTabs();
-    return tabs ? findContent<ObjectListWidget>(layoutWidget(tabs->currentWidget(), 0)) : nullptr;
+    return tabs ? findContent<ObjectListWidget>(tabs->currentWidget()) : nullptr;
   };
   auto newBoardWizard = [&main]() -> NewBoardWizard*
   {
@@ -470,10 +471,15 @@ std::deque<ScreenShotDialog::Step> ScreenShotDialog::script()
       main.m_worldEditAction->setChecked(false);
       return true;
     });
-  steps.emplace_back([]()
+  steps.emplace_back([&main, currentTabList]()
     {
-      // the train list offers no throttle action to open the train's throttle with
-      return false;
+      auto* list = dynamic_cast<ThrottleObjectListWidget*>(currentTabList());
+      if(!list || !list->tableWidget() || !list->actionThrottle())
+        return false;
+      list->tableWidget()->selectRow(0);
+      trigger(list->actionThrottle());
+      main.m_trainsWindow->close();
+      return true;
     });
   // 23 to 25: the throttle
   steps.emplace_back([this, &main]()
