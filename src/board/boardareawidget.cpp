@@ -13,6 +13,7 @@
 #include <QToolTip>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <QPainter>
 
@@ -36,6 +37,12 @@
 
 namespace
 {
+//! The quotient rounded towards negative infinity.
+int floorDiv(int a, int b)
+{
+  return a / b - (a % b != 0 && (a < 0) != (b < 0) ? 1 : 0);
+}
+
 // Pictures are shared by every canvas: most boards show the same few kinds.
 TileImageCache& tileImageCache()
 {
@@ -370,6 +377,123 @@ void BoardAreaWidget::readTileState(TileId id, const TileData& data, const Objec
   }
 }
 
+bool BoardAreaWidget::ChunkKey::operator==(const ChunkKey& other) const
+{
+  return gridSize == other.gridSize && left == other.left && top == other.top && grid == other.grid && scheme == other.scheme &&
+         settings.showBlockSensorStates == other.settings.showBlockSensorStates && settings.turnoutDrawState == other.settings.turnoutDrawState &&
+         devicePixelRatio == other.devicePixelRatio && dotsPerMeterX == other.dotsPerMeterX && dotsPerMeterY == other.dotsPerMeterY &&
+         renderHints == other.renderHints && font == other.font && tiles == other.tiles;
+}
+
+int BoardAreaWidget::chunkCells() const
+{
+  // about 384 px a side: few pictures to copy, little to redo for one tile
+  return std::max(2, 384 / gridSize());
+}
+
+bool BoardAreaWidget::readChunkTile(const TileLocation& location, const TileData& data, ChunkTile& tile) const
+{
+  if(location == m_mouseMoveHideTileLocation || !isKnownTileId(data.id()))
+    return false;
+  tile = ChunkTile{location, data.id(), data.rotate(), data.width(), data.height(), {}, {}};
+  const Object* object = nullptr;
+  if(data.hasObject())
+  {
+    const auto it = m_board->tileObjects().find(location);
+    if(it != m_board->tileObjects().end())
+      object = it->second.get();
+  }
+  readTileState(tile.id, data, object, tile.state);
+  if(tile.id == TileId::RailBlock && object && m_blockHighlight && !m_blockHighlight->blockColors().isEmpty())
+    tile.highlight = m_blockHighlight->blockColors().value(object->getPropertyValueString(QStringLiteral("id"), {}));
+  return true;
+}
+
+void BoardAreaWidget::addToChunks(const TileLocation& location, const TileData& data, int cx0, int cy0, int columns, int rows,
+                                  std::vector<std::vector<ChunkTile>>& chunks) const
+{
+  const int g = gridSize();
+  const int span = chunkCells() * g;
+  // the tile's rectangle reaches one pixel past its cells to the right and bottom
+  const int px = (location.x - originX()) * g;
+  const int py = (location.y - originY()) * g;
+  const int firstX = std::max(cx0, floorDiv(px, span));
+  const int lastX = std::min(cx0 + columns - 1, floorDiv(px + data.width() * g, span));
+  const int firstY = std::max(cy0, floorDiv(py, span));
+  const int lastY = std::min(cy0 + rows - 1, floorDiv(py + data.height() * g, span));
+  ChunkTile tile;
+  if(firstX > lastX || firstY > lastY || !readChunkTile(location, data, tile))
+    return;
+  for(int cy = firstY; cy <= lastY; ++cy)
+    for(int cx = firstX; cx <= lastX; ++cx)
+      chunks[static_cast<size_t>((cy - cy0) * columns + (cx - cx0))].push_back(tile);
+}
+
+std::vector<BoardAreaWidget::ChunkTile> BoardAreaWidget::chunkTiles(const QPoint& pixel) const
+{
+  const int span = chunkCells() * gridSize();
+  std::vector<std::vector<ChunkTile>> chunks(1);
+  for(const auto& [location, data] : m_board->tileData())
+    addToChunks(location, data, floorDiv(pixel.x(), span), floorDiv(pixel.y(), span), 1, 1, chunks);
+  return std::move(chunks.front());
+}
+
+void BoardAreaWidget::paintArea(QPainter& painter, const QRect& area, BoardAreaGrid grid, const BoardColorScheme& scheme,
+                                const TilePainter::Settings& settings, const std::vector<ChunkTile>& tiles) const
+{
+  const int g = gridSize();
+  const int left = originX();
+  const int top = originY();
+  painter.save();
+  painter.fillRect(area, scheme.background);
+  if(grid == BoardAreaGrid::Line || grid == BoardAreaGrid::Dot)
+  {
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(scheme.grid);
+    if(grid == BoardAreaGrid::Line)
+    {
+      for(int y = area.top(); y <= area.bottom(); y += g)
+        painter.drawLine(area.left(), y, area.right(), y);
+      for(int x = area.left(); x <= area.right(); x += g)
+        painter.drawLine(x, area.top(), x, area.bottom());
+    }
+    else
+    {
+      QList<QPoint> points;
+      for(int y = area.top(); y <= area.bottom(); y += g)
+        for(int x = area.left(); x <= area.right(); x += g)
+          points.append(QPoint(x, y));
+      painter.drawPoints(points.constData(), static_cast<int>(points.size()));
+    }
+  }
+
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  TileImageCache& cache = tileImageCache();
+  for(const ChunkTile& tile : tiles)
+  {
+    painter.setBrush(Qt::NoBrush);
+    const QRectF r((tile.location.x - left) * g, (tile.location.y - top) * g, tile.width * g + 1, tile.height * g + 1);
+    cache.paint(painter, tile.id, r, tile.rotate, tile.state, g + 1, scheme, settings);
+
+    if(!tile.highlight.isEmpty())
+    {
+      const qsizetype n = tile.highlight.size();
+      const bool alongX = tile.rotate != TileRotate::Deg0;
+      const qreal length = (alongX ? r.width() : r.height()) / n;
+      painter.setPen(Qt::NoPen);
+      for(qsizetype i = 0; i < n; ++i)
+      {
+        QColor color = toQColor(tile.highlight.at(i));
+        color.setAlphaF(scheme.blockHighlightAlpha);
+        const QRect stripe = alongX ? QRect(static_cast<int>(r.x() + i * length), static_cast<int>(r.y()), static_cast<int>(length), static_cast<int>(r.height()))
+                                    : QRect(static_cast<int>(r.x()), static_cast<int>(r.y() + i * length), static_cast<int>(r.width()), static_cast<int>(length));
+        painter.fillRect(stripe, color);
+      }
+    }
+  }
+  painter.restore();
+}
+
 void BoardAreaWidget::paintEvent(QPaintEvent* event)
 {
   const QColor previewFill(16, 16, 16, 128);
@@ -381,89 +505,90 @@ void BoardAreaWidget::paintEvent(QPaintEvent* event)
   const int left = originX();
   const int top = originY();
   const BoardColorScheme& scheme = *m_colorScheme;
+  const TilePainter::Settings settings = TilePainter::boardSettings();
+  const bool previewShown = m_mouseMoveAction != MouseMoveAction::None && m_mouseMoveTileId != TileId::None;
 
   QPainter painter(this);
   const QRect viewport = rectToViewport(event->rect(), g);
-  painter.fillRect(viewport, scheme.background);
 
-  if(m_grid == BoardAreaGrid::Line || m_grid == BoardAreaGrid::Dot)
+  // Chunk pictures replace painting only where a copy lands on whole device pixels.
+  const QTransform& transform = painter.worldTransform();
+  const qreal dpr = painter.device() ? painter.device()->devicePixelRatio() : 1.0;
+  const bool chunked = transform.type() <= QTransform::TxTranslate && transform.dx() == std::floor(transform.dx()) &&
+                       transform.dy() == std::floor(transform.dy()) && dpr == std::floor(dpr) && dpr >= 1 &&
+                       painter.compositionMode() == QPainter::CompositionMode_SourceOver;
+  if(!chunked)
   {
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setPen(scheme.grid);
-    if(m_grid == BoardAreaGrid::Line)
+    const int firstColumn = viewport.left() / g + left;
+    const int endColumn = (viewport.right() - viewport.left() + 1) / g + firstColumn;
+    const int firstRow = viewport.top() / g + top;
+    const int endRow = (viewport.bottom() - viewport.top() + 1) / g + firstRow;
+    std::vector<ChunkTile> tiles;
+    ChunkTile tile;
+    for(const auto& [location, data] : m_board->tileData())
     {
-      for(int y = viewport.top(); y <= viewport.bottom(); y += g)
-        painter.drawLine(viewport.left(), y, viewport.right(), y);
-      for(int x = viewport.left(); x <= viewport.right(); x += g)
-        painter.drawLine(x, viewport.top(), x, viewport.bottom());
+      if(location.x + data.width() <= firstColumn || location.x >= endColumn || location.y + data.height() <= firstRow || location.y >= endRow)
+        continue;
+      if(readChunkTile(location, data, tile))
+        tiles.push_back(std::move(tile));
     }
-    else
-    {
-      QList<QPoint> points;
-      for(int y = viewport.top(); y <= viewport.bottom(); y += g)
-        for(int x = viewport.left(); x <= viewport.right(); x += g)
-          points.append(QPoint(x, y));
-      painter.drawPoints(points.constData(), static_cast<int>(points.size()));
-    }
+    paintArea(painter, viewport, m_grid, scheme, settings, tiles);
   }
-
-  painter.setRenderHint(QPainter::Antialiasing, true);
-  const TilePainter::Settings settings = TilePainter::boardSettings();
-  TileImageCache& cache = tileImageCache();
-
-  const int firstColumn = viewport.left() / g + left;
-  const int endColumn = (viewport.right() - viewport.left() + 1) / g + firstColumn;
-  const int firstRow = viewport.top() / g + top;
-  const int endRow = (viewport.bottom() - viewport.top() + 1) / g + firstRow;
-  const bool previewShown = m_mouseMoveAction != MouseMoveAction::None && m_mouseMoveTileId != TileId::None;
-  const auto& highlights = m_blockHighlight ? m_blockHighlight->blockColors() : QMap<QString, QList<Color>>();
-
-  painter.save();
-  for(const auto& [location, data] : m_board->tileData())
+  else
   {
-    const int w = data.width();
-    const int h = data.height();
-    if(location.x + w <= firstColumn || location.x >= endColumn || location.y + h <= firstRow || location.y >= endRow)
-      continue;
-    if(location == m_mouseMoveHideTileLocation)
-      continue;
-    const TileId id = data.id();
-    if(!isKnownTileId(id))
-      continue;
-    painter.setBrush(Qt::NoBrush);
-    const QRectF r((location.x - left) * g, (location.y - top) * g, w * g + 1, h * g + 1);
-    const Object* object = nullptr;
-    if(data.hasObject())
-    {
-      const auto it = m_board->tileObjects().find(location);
-      if(it != m_board->tileObjects().end())
-        object = it->second.get();
-    }
-    TilePaintState state;
-    readTileState(id, data, object, state);
-    cache.paint(painter, id, r, data.rotate(), state, g + 1, scheme, settings);
+    const int span = chunkCells() * g;
+    const int cx0 = floorDiv(viewport.left(), span);
+    const int cy0 = floorDiv(viewport.top(), span);
+    const int columns = floorDiv(viewport.right(), span) - cx0 + 1;
+    const int rows = floorDiv(viewport.bottom(), span) - cy0 + 1;
+    std::vector<std::vector<ChunkTile>> tiles(static_cast<size_t>(columns * rows));
+    for(const auto& [location, data] : m_board->tileData())
+      addToChunks(location, data, cx0, cy0, columns, rows, tiles);
 
-    if(id == TileId::RailBlock && object && !highlights.isEmpty())
+    ChunkKey key{g, left, top, m_grid, &scheme, settings, dpr, 0, 0, painter.renderHints(), painter.font().key(), {}};
+    if(const QPaintDevice* device = painter.device())
     {
-      const auto colors = highlights.constFind(object->getPropertyValueString(QStringLiteral("id"), {}));
-      if(colors != highlights.constEnd() && !colors->isEmpty())
+      key.dotsPerMeterX = qRound(device->logicalDpiX() / 0.0254);
+      key.dotsPerMeterY = qRound(device->logicalDpiY() / 0.0254);
+    }
+    // an opaque background makes every chunk opaque: it replaces what lies below
+    const bool opaque = scheme.background.alpha() == 255;
+    for(int row = 0; row < rows; ++row)
+      for(int column = 0; column < columns; ++column)
       {
-        const qsizetype n = colors->size();
-        const bool alongX = data.rotate() != TileRotate::Deg0;
-        const qreal length = (alongX ? r.width() : r.height()) / n;
-        painter.setPen(Qt::NoPen);
-        for(qsizetype i = 0; i < n; ++i)
+        const QPoint index(cx0 + column, cy0 + row);
+        const QPoint origin(index.x() * span, index.y() * span);
+        key.tiles = std::move(tiles[static_cast<size_t>(row * columns + column)]);
+        const QImage* image = nullptr;
+        std::unique_ptr<Chunk> made;
+        if(const Chunk* kept = m_chunks.object(index); kept && kept->key == key)
+          image = &kept->image;
+        else
         {
-          QColor color = toQColor(colors->at(i));
-          color.setAlphaF(scheme.blockHighlightAlpha);
-          const QRect stripe = alongX ? QRect(static_cast<int>(r.x() + i * length), static_cast<int>(r.y()), static_cast<int>(length), static_cast<int>(r.height()))
-                                      : QRect(static_cast<int>(r.x()), static_cast<int>(r.y() + i * length), static_cast<int>(r.width()), static_cast<int>(length));
-          painter.fillRect(stripe, color);
+          made = std::make_unique<Chunk>(Chunk{key, QImage(QSize(span, span) * dpr, QImage::Format_ARGB32_Premultiplied)});
+          made->image.setDevicePixelRatio(dpr);
+          made->image.setDotsPerMeterX(key.dotsPerMeterX);
+          made->image.setDotsPerMeterY(key.dotsPerMeterY);
+          made->image.fill(Qt::transparent);
+          QPainter chunkPainter(&made->image);
+          chunkPainter.setRenderHints(painter.renderHints());
+          chunkPainter.setFont(painter.font());
+          chunkPainter.translate(-origin);
+          paintArea(chunkPainter, QRect(origin, QSize(span, span)), m_grid, scheme, settings, made->key.tiles);
+          image = &made->image;
+        }
+        if(opaque)
+          painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(origin, *image);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        if(made)
+        {
+          const auto cost = made->image.sizeInBytes();
+          m_chunks.insert(index, made.release(), cost);
         }
       }
-    }
   }
-  painter.restore();
+  painter.setRenderHint(QPainter::Antialiasing, true);
 
   if(previewShown && m_mouseMoveTileLocation != TileLocation::invalid)
   {

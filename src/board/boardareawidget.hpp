@@ -1,12 +1,16 @@
 #pragma once
 
+#include <QCache>
+#include <QImage>
 #include <QList>
+#include <QPainter>
 #include <QPoint>
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "board/blocktraindirection.hpp"
 #include "board/boardareagrid.hpp"
@@ -15,6 +19,7 @@
 #include "board/directioncontrolstate.hpp"
 #include "board/sensorstate.hpp"
 #include "board/signalaspect.hpp"
+#include "board/tilerenderer.hpp"
 #include "board/tileid.hpp"
 #include "board/tilerotate.hpp"
 #include "board/turnoutposition.hpp"
@@ -37,6 +42,40 @@ class BoardAreaWidget : public QWidget
   Q_OBJECT
 
 public:
+  //! One tile as a chunk picture shows it: where, what and its live state.
+  struct ChunkTile
+  {
+    TileLocation location;
+    TileId id = TileId::None;
+    TileRotate rotate = TileRotate::Deg0;
+    int width = 1;
+    int height = 1;
+    TilePaintState state;
+    QList<Color> highlight;
+
+    bool operator==(const ChunkTile&) const = default;
+  };
+
+  //! Everything a chunk picture depends on; the picture is kept while it stays equal.
+  struct ChunkKey
+  {
+    int gridSize = 0;
+    int left = 0;
+    int top = 0;
+    BoardAreaGrid grid = BoardAreaGrid::None;
+    const BoardColorScheme* scheme = nullptr;
+    TilePainter::Settings settings;
+    qreal devicePixelRatio = 1;
+    int dotsPerMeterX = 0;
+    int dotsPerMeterY = 0;
+    QPainter::RenderHints renderHints;
+    QString font;
+    //! In paint order: every tile whose rectangle reaches into the chunk.
+    std::vector<ChunkTile> tiles;
+
+    bool operator==(const ChunkKey& other) const;
+  };
+
   enum class MouseMoveAction : int
   {
     None = 0,
@@ -82,6 +121,11 @@ public:
   DecouplerState getDecouplerState(const TileLocation& location) const;
   bool getNXButtonEnabled(const TileLocation& location) const;
   bool getNXButtonPressed(const TileLocation& location) const;
+
+  //! Side of a square chunk of cells, whose picture a repaint keeps, at the current zoom.
+  int chunkCells() const;
+  //! The tiles of the chunk holding the pixel, read now from the mirror as a repaint reads them.
+  std::vector<ChunkTile> chunkTiles(const QPoint& pixel) const;
 
   //! Rich text of the tile at the cell; empty for kinds without a tooltip.
   QString getTileToolTip(const TileLocation& location) const;
@@ -133,6 +177,14 @@ private:
   void updateTile(int16_t x, int16_t y);
   //! The live state of a tile as its object and data give it now.
   void readTileState(TileId id, const TileData& data, const Object* object, TilePaintState& state) const;
+  //! The tile as a chunk shows it, read now; false for a hidden tile or an unknown kind.
+  bool readChunkTile(const TileLocation& location, const TileData& data, ChunkTile& tile) const;
+  //! Appends the tile to the keys of the chunks (first chunk (cx0, cy0), columns wide) its rectangle reaches.
+  void addToChunks(const TileLocation& location, const TileData& data, int cx0, int cy0, int columns, int rows,
+                   std::vector<std::vector<ChunkTile>>& chunks) const;
+  //! Background, grid and tiles of the area, as the key's tiles give them.
+  void paintArea(QPainter& painter, const QRect& area, BoardAreaGrid grid, const BoardColorScheme& scheme, const TilePainter::Settings& settings,
+                 const std::vector<ChunkTile>& tiles) const;
   //! Repaints the preview's area at the old and the new cell of the mouse.
   void updatePreviewArea(TileLocation old, TileLocation cell);
 
@@ -165,4 +217,11 @@ private:
   uint8_t m_mouseMoveTileWidthMax = 1;
   uint8_t m_mouseMoveTileHeightMax = 1;
   TileLocation m_dragMoveTileLocation = TileLocation::invalid;
+  struct Chunk
+  {
+    ChunkKey key;
+    QImage image;
+  };
+  //! Chunk pictures by chunk column and row, bounded in bytes.
+  QCache<QPoint, Chunk> m_chunks{64 * 1024 * 1024};
 };

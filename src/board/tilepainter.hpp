@@ -33,6 +33,8 @@ struct BlockTileState
   QString text;
   bool powered = true;
   bool shortCircuit = false;
+
+  bool operator==(const BlockTileState&) const = default;
 };
 
 // Paints single tiles onto a QPainter for one paint pass; owns nothing.

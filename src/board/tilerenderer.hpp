@@ -32,6 +32,8 @@ struct TilePaintState
   std::optional<Color> backgroundColor;
   std::optional<QString> text;
   std::optional<TextAlign> textAlign;
+
+  bool operator==(const TilePaintState&) const = default;
 };
 
 // Paints one tile of any kind with its state through the painter entry point of its kind.

@@ -1,4 +1,5 @@
 #include <QDir>
+#include <algorithm>
 #include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
@@ -152,6 +153,32 @@ ObjectDescription& addBlock(BoardFixture& f, const QString& id, int16_t x, int16
   block.add(sensors);
   block.add(ItemDescription::objectVectorProperty(QStringLiteral("trains"), {}, PropertyFlags::AccessRead));
   return block;
+}
+
+//! Tiles placed about the chunk borders of the default zoom (16 cells a side),
+//! each kind with a state, by name the handle of its object.
+QMap<QString, uint32_t> addChunkBorderTiles(BoardFixture& f)
+{
+  f.describeBoard(Extent{0, 0, 19, 17});
+  QMap<QString, uint32_t> handles;
+  handles.insert(QStringLiteral("signal"), f.nextHandle);
+  f.addTileObject(QStringLiteral("board_tile.rail.signal_3_aspect"), QStringLiteral("signal"), 3, 1, 13, 2)
+    .add(ItemDescription::enumProperty(QStringLiteral("aspect"), QStringLiteral("signal_aspect"), 1));
+  // the last column of a chunk: its border pixel lies in the next chunk
+  handles.insert(QStringLiteral("sensor"), f.nextHandle);
+  f.addTileObject(QStringLiteral("board_tile.rail.sensor"), QStringLiteral("sensor"), 15, 2, 15, 2)
+    .add(ItemDescription::enumProperty(QStringLiteral("state"), QStringLiteral("sensor_state"), 3));
+  f.addTile(16, 2, 1, 2);
+  // cells on both sides of a chunk border
+  handles.insert(QStringLiteral("block"), f.nextHandle);
+  addBlock(f, QStringLiteral("block"), 14, 5, 2);
+  // the corner of four chunks
+  handles.insert(QStringLiteral("turnout"), f.nextHandle);
+  f.addTileObject(QStringLiteral("board_tile.rail.turnout_left_45"), QStringLiteral("turnout"), 15, 15, 6, 2)
+    .add(ItemDescription::enumProperty(QStringLiteral("position"), QStringLiteral("turnout_position"), 2));
+  f.addTile(2, 17, 1, 0, 1);
+  f.addTile(19, 16, 3, 4);
+  return handles;
 }
 }
 
@@ -563,6 +590,100 @@ private Q_SLOTS:
     highlight.remove(QStringLiteral("block_1"), Color::Lime);
     highlight.remove(QStringLiteral("block_1"), Color::Blue);
     QCOMPARE(differingPixels(paint(canvas), plain), 0);
+  }
+
+  void stateChangeShowsInTheKeptPicture_data()
+  {
+    QTest::addColumn<QString>("tile");
+    QTest::addColumn<QString>("property");
+    QTest::addColumn<qint64>("value");
+    QTest::newRow("inside a chunk") << "signal" << "aspect" << qint64(2);
+    QTest::newRow("last column of a chunk") << "sensor" << "state" << qint64(2);
+    QTest::newRow("across a chunk border") << "block" << "state" << qint64(3);
+    QTest::newRow("corner of four chunks") << "turnout" << "position" << qint64(1);
+  }
+
+  void stateChangeShowsInTheKeptPicture()
+  {
+    QFETCH(QString, tile);
+    QFETCH(QString, property);
+    QFETCH(qint64, value);
+    SettingsGuard guard;
+    guard.settings.gridOperateMode.setValue(BoardAreaGrid::Line);
+    guard.settings.colorScheme.setValue(BoardSettings::ColorScheme::Dark);
+    BoardFixture f;
+    const auto handles = addChunkBorderTiles(f);
+    QVERIFY(f.open());
+    BoardAreaWidget canvas(f.board, nullptr, nullptr);
+    const QImage before = paint(canvas);
+    // painted twice from the kept pictures: the same
+    QCOMPARE(differingPixels(paint(canvas), before), 0);
+
+    QVERIFY(f.change(handles.value(tile), property, value));
+    const QImage after = paint(canvas);
+    QVERIFY(differingPixels(after, before) > 0);
+    // a canvas that never kept a picture paints the same
+    BoardAreaWidget fresh(f.board, nullptr, nullptr);
+    QCOMPARE(differingPixels(after, paint(fresh)), 0);
+  }
+
+  void chunkHoldsEveryTileReachingIt_data()
+  {
+    QTest::addColumn<int>("zoom");
+    QTest::newRow("default") << 0;
+    QTest::newRow("smallest") << int(BoardAreaWidget::zoomLevelMin);
+    QTest::newRow("largest") << int(BoardAreaWidget::zoomLevelMax);
+  }
+
+  void chunkHoldsEveryTileReachingIt()
+  {
+    QFETCH(int, zoom);
+    BoardFixture f;
+    addChunkBorderTiles(f);
+    QVERIFY(f.open());
+    BoardAreaWidget canvas(f.board, nullptr, nullptr);
+    canvas.setZoomLevel(zoom);
+    const int span = canvas.chunkCells() * canvas.gridSize();
+    const auto sorted = [](QList<QPoint> cells)
+    {
+      std::sort(cells.begin(), cells.end(), [](const QPoint& a, const QPoint& b) { return std::pair(a.y(), a.x()) < std::pair(b.y(), b.x()); });
+      return cells;
+    };
+    qsizetype entries = 0;
+    for(int y = 0; y < canvas.minimumHeight(); y += span)
+      for(int x = 0; x < canvas.minimumWidth(); x += span)
+      {
+        const QRect chunk(x, y, span, span);
+        QList<QPoint> expected;
+        for(const auto& [location, data] : f.board->tileData())
+          if(canvas.tileRect(location.x, location.y, data.width(), data.height()).adjusted(0, 0, 1, 1).intersects(chunk))
+            expected.append(QPoint(location.x, location.y));
+        // any pixel of the chunk names it
+        for(const QPoint& pixel : {chunk.topLeft(), chunk.bottomRight()})
+        {
+          QList<QPoint> got;
+          for(const auto& tile : canvas.chunkTiles(pixel))
+          {
+            got.append(QPoint(tile.location.x, tile.location.y));
+            const auto data = f.board->tileData().at(tile.location);
+            QCOMPARE(tile.id, data.id());
+            QCOMPARE(QSize(tile.width, tile.height), QSize(data.width(), data.height()));
+          }
+          QCOMPARE(sorted(got), sorted(expected));
+        }
+        entries += expected.size();
+      }
+    // at the default zoom tiles reach into more than one chunk
+    if(zoom == 0)
+      QVERIFY(entries > static_cast<qsizetype>(f.board->tileData().size()));
+
+    // the tile being moved is in no chunk, so none keeps its picture
+    canvas.setMouseMoveAction(BoardAreaWidget::MouseMoveAction::MoveTile);
+    canvas.setMouseMoveHideTileLocation({15, 2});
+    for(int y = 0; y < canvas.minimumHeight(); y += span)
+      for(int x = 0; x < canvas.minimumWidth(); x += span)
+        for(const auto& tile : canvas.chunkTiles(QPoint(x, y)))
+          QVERIFY(!(tile.location == TileLocation{15, 2}));
   }
 
   void stateChangeRepaintsOnlyTheTile()
