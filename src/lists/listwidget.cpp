@@ -28,10 +28,10 @@ ListWidget::ListWidget(const ObjectPtr& object, QWidget* parent)
   // a mirror made without a session has nothing to fetch
   if(!m_object->connection())
     return;
-  m_requestId = m_object->connection()->getTableModel(m_object,
+  const auto& connection = m_object->connection();
+  m_request = PendingRequest(connection, connection->getTableModel(m_object,
     [this](const std::shared_ptr<TableModel>& model, std::optional<const Error> error)
     {
-      m_requestId = -1;
       if(model)
       {
         setTableModel(model);
@@ -40,14 +40,11 @@ ListWidget::ListWidget(const ObjectPtr& object, QWidget* parent)
       }
       else if(error)
         boxLayout()->insertWidget(0, AlertWidget::error(error->toString(), this));
-    });
+    }));
 }
 
-ListWidget::~ListWidget()
-{
-  if(m_object->connection())
-    m_object->connection()->cancelRequest(m_requestId);
-}
+// the pending request goes with its handle
+ListWidget::~ListWidget() = default;
 
 QVBoxLayout* ListWidget::boxLayout() const
 {

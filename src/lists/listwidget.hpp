@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "mirror/objectptr.hpp"
+#include "protocol/pendingrequest.hpp"
 
 class QModelIndex;
 class QVBoxLayout;
@@ -26,7 +27,7 @@ public:
   //! Null once the model arrived.
   WaitingSpinnerWidget* spinner() const { return m_spinner; }
   //! Whether the table model is still being fetched.
-  bool isLoading() const { return m_requestId != -1; }
+  bool isLoading() const { return m_request.isPending(); }
 
 protected:
   //! Overrides call this first.
@@ -38,7 +39,8 @@ protected:
   QVBoxLayout* boxLayout() const;
 
   ObjectPtr m_object;
-  int m_requestId = -1;
+  //! The table-model request while it is pending.
+  PendingRequest m_request;
   TableWidget* m_tableWidget;
 
 private:

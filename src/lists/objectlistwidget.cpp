@@ -71,14 +71,7 @@ ObjectListWidget::ObjectListWidget(const ObjectPtr& object, QWidget* parent)
 
 ObjectListWidget::~ObjectListWidget()
 {
-  if(const auto& connection = m_object->connection())
-  {
-    connection->cancelRequest(m_requestIdCreate);
-    connection->cancelRequest(m_requestIdInputMonitor);
-    connection->cancelRequest(m_requestIdOutputKeyboard);
-    for(int requestId : std::as_const(m_requestIdsDelete))
-      connection->cancelRequest(requestId);
-  }
+  // every kept request is withdrawn with its handle
   // the tools use the list's methods: gone before the list is let go
   delete m_toolbar;
   qDeleteAll(findChildren<MethodAction*>(Qt::FindDirectChildrenOnly));
@@ -314,17 +307,16 @@ void ObjectListWidget::create(const QString* classId)
   Method* method = m_object->getMethod(QStringLiteral("create"));
   if(!method)
     return;
-  m_object->connection()->cancelRequest(m_requestIdCreate);
+  m_requestCreate.cancel();
   auto reply = [this](const ObjectPtr& object, std::optional<const Error> /*error*/)
   {
-    m_requestIdCreate = -1;
     if(object)
     {
       trySetLocaleName(*object);
       objectCreated(object);
     }
   };
-  m_requestIdCreate = classId ? method->call(*classId, reply) : method->call(reply);
+  m_requestCreate = PendingRequest(m_object->connection(), classId ? method->call(*classId, reply) : method->call(reply));
 }
 
 void ObjectListWidget::addObjects()
@@ -356,18 +348,15 @@ void ObjectListWidget::deleteSelected()
   Method& method = m_actionDelete->method();
   for(const QString& id : getSelectedObjectIds())
   {
-    // the id lives in the list from before the call: a reply may come at once
-    auto requestId = std::make_shared<int>(-1);
-    *requestId = callMethod(method,
+    const int requestId = callMethod(method,
       std::function<void(std::optional<const Error>)>(
-        [this, requestId](std::optional<const Error> error)
+        [this](std::optional<const Error> error)
         {
-          m_requestIdsDelete.removeOne(*requestId);
           if(error)
             error->show(this);
         }),
       id);
-    m_requestIdsDelete.append(*requestId);
+    m_requestsDelete.add(*m_object->connection(), requestId);
   }
 }
 
@@ -393,17 +382,14 @@ void ObjectListWidget::openMonitor(bool input, unsigned int channel)
   Method* method = m_object->getMethod(input ? QStringLiteral("input_monitor") : QStringLiteral("output_keyboard"));
   if(!method)
     return;
-  int& requestId = input ? m_requestIdInputMonitor : m_requestIdOutputKeyboard;
-  m_object->connection()->cancelRequest(requestId);
-  const std::function<void(const ObjectPtr&, std::optional<const Error>)> reply =
-    [this, input](const ObjectPtr& object, std::optional<const Error> /*error*/)
+  PendingRequest& request = input ? m_requestInputMonitor : m_requestOutputKeyboard;
+  request.cancel();
+  const std::function<void(const ObjectPtr&, std::optional<const Error>)> reply = [](const ObjectPtr& object, std::optional<const Error> /*error*/)
   {
-    (input ? m_requestIdInputMonitor : m_requestIdOutputKeyboard) = -1;
     if(object)
       showObject(object);
   };
-  if(input)
-    requestId = callMethodR<ObjectPtr>(*method, reply, static_cast<InputChannel>(channel));
-  else
-    requestId = callMethodR<ObjectPtr>(*method, reply, static_cast<OutputChannel>(channel));
+  const int requestId = input ? callMethodR<ObjectPtr>(*method, reply, static_cast<InputChannel>(channel))
+                              : callMethodR<ObjectPtr>(*method, reply, static_cast<OutputChannel>(channel));
+  request = PendingRequest(m_object->connection(), requestId);
 }

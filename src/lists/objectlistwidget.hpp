@@ -64,11 +64,11 @@ private:
   void move(int delta);
   void openMonitor(bool input, unsigned int channel);
 
-  int m_requestIdCreate = -1;
-  int m_requestIdInputMonitor = -1;
-  int m_requestIdOutputKeyboard = -1;
+  PendingRequest m_requestCreate;
+  PendingRequest m_requestInputMonitor;
+  PendingRequest m_requestOutputKeyboard;
   //! Delete requests still waiting for their reply.
-  QList<int> m_requestIdsDelete;
+  PendingRequests m_requestsDelete;
   QToolButton* m_buttonCreate = nullptr;
   QAction* m_actionCreate = nullptr;
   QAction* m_actionAdd = nullptr;

@@ -60,10 +60,10 @@ ObjectSelectListDialog::ObjectSelectListDialog(InterfaceItem& item, bool multiSe
   m_spinner->start();
 
   const QString listId = m_item.getAttribute(AttributeName::ObjectList, QVariant()).toString();
-  m_requestId = m_item.object().connection()->getObject(listId,
+  const auto& connection = m_item.object().connection();
+  m_request = PendingRequest(connection, connection->getObject(listId,
     [this](const ObjectPtr& object, std::optional<const Error> error)
     {
-      m_requestId = -1;
       if(!object)
       {
         if(error)
@@ -71,10 +71,9 @@ ObjectSelectListDialog::ObjectSelectListDialog(InterfaceItem& item, bool multiSe
         return;
       }
       m_object = object;
-      m_requestId = m_object->connection()->getTableModel(m_object,
+      m_request = PendingRequest(m_object->connection(), m_object->connection()->getTableModel(m_object,
         [this](const std::shared_ptr<TableModel>& model, std::optional<const Error> error)
         {
-          m_requestId = -1;
           if(!model)
           {
             if(error)
@@ -87,14 +86,12 @@ ObjectSelectListDialog::ObjectSelectListDialog(InterfaceItem& item, bool multiSe
           connect(m_tableWidget, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) { acceptRow(index.row()); });
           delete m_spinner;
           m_spinner = nullptr;
-        });
-    });
+        }));
+    }));
 }
 
-ObjectSelectListDialog::~ObjectSelectListDialog()
-{
-  m_item.object().connection()->cancelRequest(m_requestId);
-}
+// the pending request goes with its handle
+ObjectSelectListDialog::~ObjectSelectListDialog() = default;
 
 void ObjectSelectListDialog::showError(const QString& text)
 {

@@ -5,6 +5,7 @@
 #include <QModelIndex>
 
 #include "mirror/objectptr.hpp"
+#include "protocol/pendingrequest.hpp"
 
 class InterfaceItem;
 class Method;
@@ -32,7 +33,7 @@ public:
   QDialogButtonBox* buttons() const { return m_buttons; }
   //! Null once the candidates are shown.
   WaitingSpinnerWidget* spinner() const { return m_spinner; }
-  bool isLoading() const { return m_requestId != -1; }
+  bool isLoading() const { return m_request.isPending(); }
 
   //! Applies the row and closes; a row whose id is not loaded is not applied.
   void acceptRow(int row);
@@ -47,7 +48,8 @@ private:
   InterfaceItem& m_item;
   bool m_multiSelect;
   ObjectPtr m_object;
-  int m_requestId = -1;
+  //! First the list object, then its table model, while pending.
+  PendingRequest m_request;
   QDialogButtonBox* m_buttons;
   TableWidget* m_tableWidget;
   WaitingSpinnerWidget* m_spinner;

@@ -67,10 +67,9 @@ StackedObjectListWidget::StackedObjectListWidget(const ObjectPtr& object, QWidge
   connect(m_stack, &QStackedWidget::currentChanged, this, [this](int index) { m_toolbar->setVisible(index > 0); });
 
   if(const auto& connection = m_object->connection())
-    m_requestId = connection->getTableModel(m_object,
+    m_request = PendingRequest(connection, connection->getTableModel(m_object,
       [this](const std::shared_ptr<TableModel>& model, std::optional<const Error> error)
       {
-        m_requestId = -1;
         if(!model)
         {
           if(error)
@@ -83,7 +82,7 @@ StackedObjectListWidget::StackedObjectListWidget(const ObjectPtr& object, QWidge
         proxy->setSourceModel(m_tableModel.get());
         m_list->setModel(proxy);
         connect(m_tableModel.get(), &QAbstractItemModel::modelReset, this, [this]() { m_listEmptyLabel->setVisible(m_tableModel->rowCount() == 0); });
-      });
+      }));
 
   if(Method* method = m_object->getMethod(QStringLiteral("create")))
   {
@@ -126,19 +125,12 @@ StackedObjectListWidget::StackedObjectListWidget(const ObjectPtr& object, QWidge
 
 StackedObjectListWidget::~StackedObjectListWidget()
 {
-  cancelRequest();
+  m_request.cancel();
   // the pages and tools use the list's items: gone before the list is let go
   while(m_stack->count() > 1)
     delete m_stack->widget(m_stack->count() - 1);
   delete m_createButton;
   delete m_actionDelete;
-}
-
-void StackedObjectListWidget::cancelRequest()
-{
-  if(m_requestId != -1 && m_object->connection())
-    m_object->connection()->cancelRequest(m_requestId);
-  m_requestId = -1;
 }
 
 void StackedObjectListWidget::back()
@@ -175,11 +167,10 @@ void StackedObjectListWidget::open(const QModelIndex& index)
   if(!m_tableModel)
     return;
   const bool ctrl = QApplication::keyboardModifiers().testFlag(Qt::ControlModifier);
-  cancelRequest();
-  m_requestId = m_object->connection()->getObject(m_tableModel->getRowObjectId(index.row()),
+  m_request.cancel();
+  m_request = PendingRequest(m_object->connection(), m_object->connection()->getObject(m_tableModel->getRowObjectId(index.row()),
     [this, ctrl](const ObjectPtr& object, std::optional<const Error> error)
     {
-      m_requestId = -1;
       if(!object)
       {
         if(error)
@@ -190,7 +181,7 @@ void StackedObjectListWidget::open(const QModelIndex& index)
         show(object);
       else if(MainWindow::instance)
         MainWindow::instance->showObject(object, SubWindowType::Object);
-    });
+    }));
 }
 
 void StackedObjectListWidget::create(const QString& classId)
@@ -198,16 +189,15 @@ void StackedObjectListWidget::create(const QString& classId)
   Method* method = m_object->getMethod(QStringLiteral("create"));
   if(!method)
     return;
-  cancelRequest();
-  m_requestId = method->call(classId,
+  m_request.cancel();
+  m_request = PendingRequest(m_object->connection(), method->call(classId,
     [this](const ObjectPtr& object, std::optional<const Error> error)
     {
-      m_requestId = -1;
       if(object)
         show(object);
       else if(error)
         showError(error->toString());
-    });
+    }));
 }
 
 void StackedObjectListWidget::deleteShown()

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "mirror/objectptr.hpp"
+#include "protocol/pendingrequest.hpp"
 
 class MethodAction;
 class MethodIcon;
@@ -44,7 +45,7 @@ public:
   MethodAction* actionDelete() const { return m_actionDelete; }
   //! Id of the object whose editor is shown; empty on the list page.
   const QString& objectId() const { return m_objectId; }
-  bool hasPendingRequest() const { return m_requestId != -1; }
+  bool hasPendingRequest() const { return m_request.isPending(); }
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -54,7 +55,6 @@ protected:
   QMenu* m_createMenu = nullptr;
 
 private:
-  void cancelRequest();
   void open(const QModelIndex& index);
   void create(const QString& classId);
   void deleteShown();
@@ -68,5 +68,6 @@ private:
   QListView* m_list;
   MethodAction* m_actionDelete = nullptr;
   QString m_objectId;
-  int m_requestId = -1;
+  //! The one pending request: table model, clicked object or create.
+  PendingRequest m_request;
 };
