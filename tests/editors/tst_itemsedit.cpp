@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include "../shell/connectwindow.hpp"
 #include "editorfixture.hpp"
 #include "editorpayloads.hpp"
 #include "editors/itemseditwidget.hpp"
@@ -103,22 +104,6 @@ QList<QByteArray> calls(EditorFixture& f)
   for(const auto& frame : f.session.server.frames(Message::Command::CallMethod))
     result.append(frame.type == Message::Type::Event ? frame.payload() : QByteArray("request"));
   return result;
-}
-
-//! Connects the main window to the server; the connect dialog takes the
-//! address, a guard rejects it should the connection never be ready.
-bool connectWindow(MainWindow& window, TestServer& server)
-{
-  QTimer guard;
-  guard.setSingleShot(true);
-  QObject::connect(&guard, &QTimer::timeout, [&window]()
-    {
-      if(auto* dialog = window.findChild<ConnectDialog*>())
-        dialog->reject();
-    });
-  guard.start(20000);
-  window.connectToServer(QStringLiteral("127.0.0.1:%1").arg(server.port()));
-  return window.connection() && window.connection()->state() == Connection::State::Connected;
 }
 
 QByteArray call(const QString& method, const QString& id)

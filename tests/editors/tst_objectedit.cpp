@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <memory>
 
+#include "../shell/connectwindow.hpp"
 #include "../foundation/langfile.hpp"
 #include "editors/decoderfunctionswidget.hpp"
 #include "editors/decoderwidget.hpp"
@@ -120,19 +121,6 @@ QString editorClass(QWidget* widget)
   return QString::fromLatin1(widget->metaObject()->className());
 }
 
-bool connectWindow(MainWindow& window, TestServer& server)
-{
-  QTimer guard;
-  guard.setSingleShot(true);
-  QObject::connect(&guard, &QTimer::timeout, [&window]()
-    {
-      if(auto* dialog = window.findChild<ConnectDialog*>())
-        dialog->reject();
-    });
-  guard.start(20000);
-  window.connectToServer(QStringLiteral("127.0.0.1:%1").arg(server.port()));
-  return window.connection() && window.connection()->state() == Connection::State::Connected;
-}
 }
 
 // The generic object editor over objects served by the test double: pages,

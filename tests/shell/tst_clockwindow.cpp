@@ -3,6 +3,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "connectwindow.hpp"
 #include "foundation/locale.hpp"
 #include "mirror/object.hpp"
 #include "protocol/connection.hpp"
@@ -50,20 +51,6 @@ void fillWorld(TestWorld& world)
       Item::property(QStringLiteral("id"), ValueType::String, QStringLiteral("world.lua_scripts"), PropertyFlags::AccessRead),
       Item::method(QStringLiteral("create"), ValueType::Object),
     }));
-}
-
-bool connectWindow(MainWindow& window, TestServer& server)
-{
-  QTimer guard;
-  guard.setSingleShot(true);
-  QObject::connect(&guard, &QTimer::timeout, [&window]()
-    {
-      if(auto* dialog = window.findChild<ConnectDialog*>())
-        dialog->reject();
-    });
-  guard.start(20000);
-  window.connectToServer(QStringLiteral("127.0.0.1:%1").arg(server.port()));
-  return window.connection() && window.connection()->state() == Connection::State::Connected;
 }
 
 // A main window connected to the test double through the connect dialog.

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QUrlQuery>
 
+#include "connectwindow.hpp"
 #include "foundation/generalsettings.hpp"
 #include "foundation/locale.hpp"
 #include "messageboxcatcher.hpp"
@@ -43,22 +44,6 @@ void fillWorld(TestWorld& world, const std::optional<QString>& about = std::null
       Item::property(QStringLiteral("id"), ValueType::String, QStringLiteral("world"), PropertyFlags::AccessRead),
       Item::property(QStringLiteral("name"), ValueType::String, QStringLiteral("Yard")),
     }));
-}
-
-//! Runs the window's connect dialog on the server; a dialog that never
-//! connects is closed so that the test cannot hang.
-bool connectWindow(MainWindow& window, TestServer& server)
-{
-  QTimer guard;
-  guard.setSingleShot(true);
-  QObject::connect(&guard, &QTimer::timeout, [&window]()
-    {
-      if(auto* dialog = window.findChild<ConnectDialog*>())
-        dialog->reject();
-    });
-  guard.start(20000);
-  window.connectToServer(QStringLiteral("127.0.0.1:%1").arg(server.port()));
-  return window.connection() && window.connection()->state() == Connection::State::Connected;
 }
 
 // A main window connected to the test double through the connect dialog.

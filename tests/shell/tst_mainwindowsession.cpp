@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "connectwindow.hpp"
 #include "foundation/theme.hpp"
 #include "itemevents.hpp"
 #include "messageboxcatcher.hpp"
@@ -208,23 +209,6 @@ void checkState(const MainWindow& window, qint64 state)
   QVERIFY(sameIcon(toolButton(window, "toolbar_connection")->icon(), connection));
   QVERIFY(sameIcon(menu(window, "menu_power")->icon(), power));
   QVERIFY(sameIcon(toolButton(window, "toolbar_power")->icon(), power));
-}
-
-//! Runs the window's connect dialog on the server; true once it holds a
-//! connected session. A dialog that never gets there is closed, so the test
-//! cannot hang.
-bool connectWindow(MainWindow& window, TestServer& server)
-{
-  QTimer guard;
-  guard.setSingleShot(true);
-  QObject::connect(&guard, &QTimer::timeout, [&window]()
-    {
-      if(auto* dialog = window.findChild<ConnectDialog*>())
-        dialog->reject();
-    });
-  guard.start(20000);
-  window.connectToServer(QStringLiteral("127.0.0.1:%1").arg(server.port()));
-  return window.connection() && window.connection()->state() == Connection::State::Connected;
 }
 
 // A main window connected to a test double through the connect dialog.

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <memory>
 
+#include "connectwindow.hpp"
 #include "editors/alertwidget.hpp"
 #include "editors/objecteditwidget.hpp"
 #include "mirror/object.hpp"
@@ -56,20 +57,6 @@ void fill(TestWorld& world)
     const QString id = QStringLiteral("train_%1").arg(i + 1);
     world.add({firstTrainHandle + i, "train", {I::property("id", ValueType::String, id), I::property("name", ValueType::String, id.toUpper())}});
   }
-}
-
-bool connectWindow(MainWindow& window, TestServer& server)
-{
-  QTimer guard;
-  guard.setSingleShot(true);
-  QObject::connect(&guard, &QTimer::timeout, [&window]()
-    {
-      if(auto* dialog = window.findChild<ConnectDialog*>())
-        dialog->reject();
-    });
-  guard.start(20000);
-  window.connectToServer(QStringLiteral("127.0.0.1:%1").arg(server.port()));
-  return window.connection() && window.connection()->state() == Connection::State::Connected;
 }
 
 QStringList storedList(const QString& group)
