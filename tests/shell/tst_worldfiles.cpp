@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "connectwindow.hpp"
 #include "foundation/locale.hpp"
 #include "messageboxcatcher.hpp"
 #include "mirror/object.hpp"
@@ -135,18 +136,7 @@ struct Session
 
   bool connect()
   {
-    if(!server.listen())
-      return false;
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [this]()
-      {
-        if(auto* dialog = window.findChild<ConnectDialog*>())
-          dialog->reject();
-      });
-    guard.start(20000);
-    window.connectToServer(QStringLiteral("127.0.0.1:%1").arg(server.port()));
-    return window.connection() && window.connection()->state() == Connection::State::Connected;
+    return server.listen() && connectWindow(window, server);
   }
 
   //! A round trip: the server has handled every frame sent before, and the

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <optional>
 
+#include "../shell/connectwindow.hpp"
 #include "protocol/connection.hpp"
 #include "requestserver.hpp"
 #include "shell/connectdialog.hpp"
@@ -48,18 +49,7 @@ struct WindowSession
   //! Runs the window's connect dialog; a dialog that never connects is closed.
   bool connect()
   {
-    if(!server.listen())
-      return false;
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [this]()
-      {
-        if(auto* dialog = window.findChild<ConnectDialog*>())
-          dialog->reject();
-      });
-    guard.start(20000);
-    window.connectToServer(QStringLiteral("127.0.0.1:%1").arg(server.port()));
-    return window.connection() && window.connection()->state() == Connection::State::Connected;
+    return server.listen() && connectWindow(window, server);
   }
 
   //! Shows the window and opens the report dialog from the Help menu.
