@@ -18,7 +18,7 @@
 #include "board/decouplerstate.hpp"
 #include "board/directioncontrolstate.hpp"
 #include "board/sensorstate.hpp"
-#include "board/signalaspect.hpp"
+#include "board/signalindication.hpp"
 #include "board/tilerenderer.hpp"
 #include "board/tileid.hpp"
 #include "board/tilerotate.hpp"

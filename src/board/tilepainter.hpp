@@ -14,7 +14,7 @@
 #include "board/decouplerstate.hpp"
 #include "board/directioncontrolstate.hpp"
 #include "board/sensorstate.hpp"
-#include "board/signalaspect.hpp"
+#include "board/signalindication.hpp"
 #include "board/textalign.hpp"
 #include "board/tileid.hpp"
 #include "board/tilerotate.hpp"

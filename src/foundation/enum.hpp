@@ -11,7 +11,7 @@
 #include "board/decouplerstate.hpp"
 #include "board/directioncontrolstate.hpp"
 #include "board/sensorstate.hpp"
-#include "board/signalaspect.hpp"
+#include "board/signalindication.hpp"
 #include "board/textalign.hpp"
 #include "board/turnoutposition.hpp"
 #include "foundation/boardsettings.hpp"

@@ -564,12 +564,20 @@ def write(path, text):
         f.write(text)
 
 
+# Icons kept in a file of another name than the one they are looked up by;
+# src/resources/CMakeLists.txt gives them their lookup name back as an alias.
+FILE_NAMES = {
+    "board_tile.rail.signal_2_aspect": "board_tile.rail.signal_2_lamps",
+    "board_tile.rail.signal_3_aspect": "board_tile.rail.signal_3_lamps",
+}
+
+
 def main():
     for set_name, colors in SETS.items():
         icons = dict(BOTH)
         icons.update(DARK_ONLY if set_name == "dark" else LIGHT_ONLY)
         for name, draw in sorted(icons.items()):
-            write(f"{set_name}/{name}.svg", document(draw(colors)))
+            write(f"{set_name}/{FILE_NAMES.get(name, name)}.svg", document(draw(colors)))
     write("appicon.svg", APPICON)
 
 

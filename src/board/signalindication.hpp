@@ -5,7 +5,7 @@
 #include <string_view>
 #include <utility>
 
-// Aspect shown by a signal.
+// What a signal shows: stop, proceed or proceed at reduced speed.
 enum class SignalAspect : uint8_t
 {
   Unknown = 0,
