@@ -47,7 +47,7 @@ Color firstFreeColor()
 }
 }
 
-class SpecialListsTest : public QObject
+class TypedListsTest : public QObject
 {
   Q_OBJECT
 
@@ -229,5 +229,5 @@ private Q_SLOTS:
   }
 };
 
-QTEST_MAIN(SpecialListsTest)
-#include "tst_speciallists.moc"
+QTEST_MAIN(TypedListsTest)
+#include "tst_typedlists.moc"
