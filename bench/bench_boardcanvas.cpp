@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <random>
@@ -121,22 +120,6 @@ void makeBoard(MirrorSession& session)
   session.world.object(boardHandle)->item(QStringLiteral("bottom"))->value = rows - 1;
 }
 
-template<class PaintFrame>
-std::vector<double> measure(PaintFrame&& paintFrame)
-{
-  std::vector<double> times;
-  for(int i = 0; i < warmUpFrames + frames; ++i)
-  {
-    const auto start = std::chrono::steady_clock::now();
-    paintFrame();
-    const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
-    if(i >= warmUpFrames)
-      times.push_back(elapsed.count());
-  }
-  std::sort(times.begin(), times.end());
-  return times;
-}
-
 }
 
 int main(int argc, char** argv)
@@ -174,7 +157,7 @@ int main(int argc, char** argv)
   QImage image(canvas.size(), QImage::Format_ARGB32_Premultiplied);
 
   const int g = canvas.gridSize();
-  const auto baseline = measure([&] {
+  const auto baseline = bench::measureFrames(warmUpFrames, frames, [&] {
     QPainter painter(&image);
     painter.fillRect(image.rect(), scheme.background);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -187,7 +170,7 @@ int main(int argc, char** argv)
   const auto coldStart = std::chrono::steady_clock::now();
   canvas.render(&image);
   const std::chrono::duration<double, std::milli> cold = std::chrono::steady_clock::now() - coldStart;
-  const auto painted = measure([&] { canvas.render(&image); });
+  const auto painted = bench::measureFrames(warmUpFrames, frames, [&] { canvas.render(&image); });
 
   std::printf("canvas_tiles: %d tiles\n", static_cast<int>(board->tileData().size()));
   std::printf("canvas_tile_objects: %d objects\n", static_cast<int>(board->tileObjects().size()));

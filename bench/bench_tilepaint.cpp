@@ -112,20 +112,10 @@ QRectF tileRect(const BoardTile& tile)
 template<class PaintFrame>
 std::vector<double> measure(QImage& image, PaintFrame&& paintFrame)
 {
-  std::vector<double> times;
-  for(int i = 0; i < warmUpFrames + frames; ++i)
-  {
-    const auto start = std::chrono::steady_clock::now();
-    {
-      QPainter painter(&image);
-      paintFrame(painter);
-    }
-    const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
-    if(i >= warmUpFrames)
-      times.push_back(elapsed.count());
-  }
-  std::sort(times.begin(), times.end());
-  return times;
+  return bench::measureFrames(warmUpFrames, frames, [&] {
+    QPainter painter(&image);
+    paintFrame(painter);
+  });
 }
 
 }
