@@ -1,11 +1,9 @@
 #include <QAction>
-#include <QScopeGuard>
 #include <QSettings>
 #include <QTest>
 #include <QToolBar>
 
-#include "../shell/connectwindow.hpp"
-#include "demoserver.hpp"
+#include "../shell/demowindow.hpp"
 #include "editors/luascripteditwidget.hpp"
 #include "editors/propertyluacodeedit.hpp"
 #include "lists/objectlistwidget.hpp"
@@ -17,14 +15,6 @@
 namespace
 {
 constexpr int timeout = 10000;
-
-DemoServerOptions testOptions()
-{
-  DemoServerOptions options;
-  options.port = 0;
-  options.clockInterval = 0;
-  return options;
-}
 
 //! The script editor a sub-window shows, or null.
 LuaScriptEditWidget* scriptEditor(const SubWindow* window)
@@ -54,19 +44,9 @@ private Q_SLOTS:
   //! code, and so does the workspace after a reconnect.
   void createdScriptOpensItsEditor()
   {
-    DemoServer demo(testOptions());
-    QVERIFY(demo.start(nullptr));
-    MainWindow window;
-    // a failed check still ends the session
-    const auto end = qScopeGuard([&window]()
-      {
-        if(window.connection())
-          window.connection()->disconnectFromHost();
-        if(!QTest::qWaitFor([&window]() { return !window.connection(); }, timeout))
-          QTest::qFail("the session did not end in time", __FILE__, __LINE__);
-      });
-    QVERIFY(connectWindow(window, demo.server()));
-    QTRY_VERIFY_WITH_TIMEOUT(window.world(), timeout);
+    DemoWindow d;
+    QVERIFY(d.start());
+    MainWindow& window = d.window;
 
     window.showLuaScriptsList();
     SubWindow* list = window.subWindows().value(QStringLiteral("object/world.lua_scripts"));
@@ -91,7 +71,7 @@ private Q_SLOTS:
     // the workspace opens it again, fetched by id, after a reconnect
     window.connection()->disconnectFromHost();
     QTRY_VERIFY_WITH_TIMEOUT(!window.connection(), timeout);
-    QVERIFY(connectWindow(window, demo.server()));
+    QVERIFY(d.connect());
     QTRY_VERIFY_WITH_TIMEOUT(window.subWindows().contains(key), timeout);
     QTRY_VERIFY_WITH_TIMEOUT(built(), timeout);
     window.connection()->disconnectFromHost();

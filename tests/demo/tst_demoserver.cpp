@@ -30,14 +30,6 @@ namespace
 constexpr int timeout = DemoClient::timeout;
 using Client = DemoClient;
 
-DemoServerOptions testOptions()
-{
-  DemoServerOptions options;
-  options.port = 0;
-  options.clockInterval = 0;
-  return options;
-}
-
 // wire enums of the calls below
 enum class Channel : uint16_t
 {
@@ -144,7 +136,7 @@ class TestDemoServer : public QObject
 private Q_SLOTS:
   void handshakeServesTheDemoWorld()
   {
-    DemoServer demo(testOptions());
+    DemoServer demo(demoTestOptions());
     QString error;
     QVERIFY2(demo.start(&error), qPrintable(error));
     QCOMPARE(demo.url().host(), QStringLiteral("127.0.0.1"));
@@ -172,7 +164,7 @@ private Q_SLOTS:
 
   void propertyWriteIsStoredAndEchoedToEveryClient()
   {
-    DemoServer demo(testOptions());
+    DemoServer demo(demoTestOptions());
     QVERIFY(demo.start(nullptr));
     Client a(demo.url());
     Client b(demo.url());
@@ -211,7 +203,7 @@ private Q_SLOTS:
   {
     QFETCH(QString, property);
     QFETCH(qint64, bit);
-    DemoServer demo(testOptions());
+    DemoServer demo(demoTestOptions());
     QVERIFY(demo.start(nullptr));
     Client a(demo.url());
     Client b(demo.url());
@@ -242,7 +234,7 @@ private Q_SLOTS:
     QFETCH(QString, on);
     QFETCH(QString, off);
     QFETCH(qint64, bit);
-    DemoServer demo(testOptions());
+    DemoServer demo(demoTestOptions());
     QVERIFY(demo.start(nullptr));
     Client a(demo.url());
     Client b(demo.url());
@@ -268,7 +260,7 @@ private Q_SLOTS:
 
   void rootClosesAndOpensTheWorld()
   {
-    DemoServer demo(testOptions());
+    DemoServer demo(demoTestOptions());
     QVERIFY(demo.start(nullptr));
     Client client(demo.url());
     QVERIFY(client.waitConnected());
@@ -317,7 +309,7 @@ private Q_SLOTS:
 
   void listsCreateAndDeleteEntries()
   {
-    DemoServer demo(testOptions());
+    DemoServer demo(demoTestOptions());
     QVERIFY(demo.start(nullptr));
     Client a(demo.url());
     Client b(demo.url());
@@ -374,7 +366,7 @@ private Q_SLOTS:
 
   void eachClientKnowsItsOwnHandles()
   {
-    DemoServer demo(testOptions());
+    DemoServer demo(demoTestOptions());
     QVERIFY(demo.start(nullptr));
     Client a(demo.url());
     Client b(demo.url());
@@ -409,7 +401,7 @@ private Q_SLOTS:
 
   void boardServesTilesAndTheirObjects()
   {
-    DemoServer demo(testOptions());
+    DemoServer demo(demoTestOptions());
     QVERIFY(demo.start(nullptr));
     Client a(demo.url());
     Client b(demo.url());
@@ -520,7 +512,7 @@ private Q_SLOTS:
 
   void listTablesFollowTheirEntries()
   {
-    DemoServer demo(testOptions());
+    DemoServer demo(demoTestOptions());
     QVERIFY(demo.start(nullptr));
     Client a(demo.url());
     Client b(demo.url());
@@ -558,7 +550,7 @@ private Q_SLOTS:
 
   void serverLogGoesToTheClientsThatFollowIt()
   {
-    DemoServer demo(testOptions());
+    DemoServer demo(demoTestOptions());
     QVERIFY(demo.start(nullptr));
     Client a(demo.url());
     Client b(demo.url());
@@ -593,7 +585,7 @@ private Q_SLOTS:
 
   void diagnosticReportHasEveryPart()
   {
-    DemoServer demo(testOptions());
+    DemoServer demo(demoTestOptions());
     QVERIFY(demo.start(nullptr));
     Client client(demo.url());
     QVERIFY(client.waitConnected());
@@ -621,7 +613,7 @@ private Q_SLOTS:
 
   void lncvProgrammerAnswersFromItsModule()
   {
-    DemoServer demo(testOptions());
+    DemoServer demo(demoTestOptions());
     QVERIFY(demo.start(nullptr));
     Client client(demo.url());
     QVERIFY(client.waitConnected());
@@ -667,7 +659,7 @@ private Q_SLOTS:
 
   void throttleDrivesATrain()
   {
-    DemoServer demo(testOptions());
+    DemoServer demo(demoTestOptions());
     demo.demoWorld().setMotionInterval(0);
     QVERIFY(demo.start(nullptr));
     Client a(demo.url());
@@ -722,7 +714,7 @@ private Q_SLOTS:
 
   void vehiclesCarryDecoderFunctions()
   {
-    DemoServer demo(testOptions());
+    DemoServer demo(demoTestOptions());
     QVERIFY(demo.start(nullptr));
     Client a(demo.url());
     Client b(demo.url());
@@ -759,7 +751,7 @@ private Q_SLOTS:
 
   void inputMonitorAndOutputKeyboard()
   {
-    DemoServer demo(testOptions());
+    DemoServer demo(demoTestOptions());
     QVERIFY(demo.start(nullptr));
     Client client(demo.url());
     QVERIFY(client.waitConnected());
@@ -802,7 +794,7 @@ private Q_SLOTS:
 
   void methodsRefuseBadArguments()
   {
-    DemoServer demo(testOptions());
+    DemoServer demo(demoTestOptions());
     QVERIFY(demo.start(nullptr));
     QWebSocket raw;
     QSignalSpy replies(&raw, &QWebSocket::binaryMessageReceived);
@@ -922,7 +914,7 @@ private Q_SLOTS:
   void malformedFramesAreSurvived()
   {
     QFETCH(QByteArray, bytes);
-    DemoServer demo(testOptions());
+    DemoServer demo(demoTestOptions());
     QVERIFY(demo.start(nullptr));
 
     QWebSocket raw;
@@ -947,7 +939,7 @@ private Q_SLOTS:
 
   void discoveryIsAnsweredToTheSender()
   {
-    DemoServerOptions options = testOptions();
+    DemoServerOptions options = demoTestOptions();
     options.name = QStringLiteral("Demo ÆØÅ");
     DemoServer demo(options);
     QVERIFY(demo.start(nullptr));
@@ -1044,7 +1036,7 @@ private Q_SLOTS:
 
   void startRefusesARemoteAddressWithoutPermission()
   {
-    DemoServerOptions options = testOptions();
+    DemoServerOptions options = demoTestOptions();
     options.address = QHostAddress(QHostAddress::AnyIPv4);
     DemoServer demo(options);
     QString error;

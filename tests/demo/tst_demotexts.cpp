@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "demoitems.hpp"
+#include "democlient.hpp"
 #include "demoserver.hpp"
 #include "demoworld.hpp"
 #include "foundation/enum.hpp"
@@ -28,14 +29,6 @@
 namespace
 {
 constexpr int timeout = 10000;
-
-DemoServerOptions testOptions()
-{
-  DemoServerOptions options;
-  options.port = 0;
-  options.clockInterval = 0;
-  return options;
-}
 
 //! The client's own tables, as start-up builds them, with the en-us table
 //! recording every key it is asked for and lacks.
@@ -315,7 +308,7 @@ private Q_SLOTS:
   {
     QFETCH(bool, newWorld);
     QFETCH(bool, created);
-    DemoServer demo(testOptions());
+    DemoServer demo(demoTestOptions());
     QString error;
     QVERIFY2(demo.start(&error), qPrintable(error));
     Session session(demo);
@@ -359,7 +352,7 @@ private Q_SLOTS:
 
   void everyMessageReadsAsText()
   {
-    DemoServer demo(testOptions());
+    DemoServer demo(demoTestOptions());
     QVERIFY(demo.start(nullptr));
     Session session(demo);
     QVERIFY(session.connected());
@@ -407,7 +400,7 @@ private Q_SLOTS:
   //! shown once; saved as pictures.
   void windowsShowTexts()
   {
-    DemoServer demo(testOptions());
+    DemoServer demo(demoTestOptions());
     QVERIFY(demo.start(nullptr));
     Session session(demo);
     QVERIFY(session.connected());
@@ -472,7 +465,7 @@ private Q_SLOTS:
   //! The walk itself finds a key without a text.
   void walkReportsAMissingText()
   {
-    DemoServer demo(testOptions());
+    DemoServer demo(demoTestOptions());
     QVERIFY(demo.start(nullptr));
     const uint32_t handle = demo.demoWorld().handleOf(QStringLiteral("world.clock"));
     demo.world().object(handle)->add(ItemDescription::property(QStringLiteral("walk_probe"), ValueType::Boolean, false));

@@ -4,7 +4,9 @@
 #include <QTest>
 #include <QSet>
 #include <QTimer>
+#include <optional>
 
+#include "democlient.hpp"
 #include "demoserver.hpp"
 #include "demoworld.hpp"
 #include "foundation/serverenums.hpp"
@@ -24,48 +26,21 @@ namespace
 {
 constexpr int timeout = 10000;
 
-// A client session with the demo server.
+// The demo server and a client session with it.
 struct DemoSession
 {
-  DemoServer demo{[] {
-    DemoServerOptions options;
-    options.port = 0;
-    options.clockInterval = 0;
-    return options;
-  }()};
-  std::shared_ptr<Connection> connection = std::make_shared<Connection>();
+  DemoServer demo{demoTestOptions()};
+  std::optional<DemoClient> client;
 
   bool start()
   {
     if(!demo.start(nullptr))
       return false;
-    connection->connectToHost(demo.url(), QStringLiteral("demo"), QString());
-    return QTest::qWaitFor([this]() { return connection->state() == Connection::State::Connected && connection->world(); }, timeout);
+    client.emplace(demo.url());
+    return client->waitConnected();
   }
 
-  ~DemoSession()
-  {
-    if(connection->state() != Connection::State::Disconnected)
-    {
-      connection->disconnectFromHost();
-      if(!QTest::qWaitFor([this]() { return connection->state() == Connection::State::Disconnected; }, timeout))
-        QTest::qFail("the session did not end in time", __FILE__, __LINE__);
-    }
-  }
-
-  ObjectPtr getObject(const QString& id)
-  {
-    ObjectPtr result;
-    bool done = false;
-    connection->getObject(id,
-      [&](const ObjectPtr& object, std::optional<const Error>)
-      {
-        result = object;
-        done = true;
-      });
-    (void)QTest::qWaitFor([&]() { return done; }, timeout);
-    return result;
-  }
+  ObjectPtr getObject(const QString& id) const { return client->getObject(id); }
 };
 
 bool loaded(const ListWidget& list, int rows)
@@ -159,10 +134,10 @@ private Q_SLOTS:
     QTRY_COMPARE_WITH_TIMEOUT(states(), (QStringList{"offline", "offline", "offline"}), timeout);
     QSet<QString> seen;
     QObject::connect(window.tableModel().get(), &QAbstractItemModel::modelReset, &window, [&]() { seen.insert(states().join(QLatin1Char(','))); });
-    s.connection->world()->callMethod(QStringLiteral("online"));
+    s.client->world()->callMethod(QStringLiteral("online"));
     QTRY_COMPARE_WITH_TIMEOUT(states(), (QStringList{"online", "error", "online"}), timeout);
     QVERIFY(seen.contains(QStringLiteral("initializing,initializing,initializing")));
-    s.connection->world()->callMethod(QStringLiteral("offline"));
+    s.client->world()->callMethod(QStringLiteral("offline"));
     QTRY_COMPARE_WITH_TIMEOUT(states(), (QStringList{"offline", "offline", "offline"}), timeout);
   }
 

@@ -4,7 +4,7 @@
 #include <QTabWidget>
 #include <QTest>
 
-#include "../shell/connectwindow.hpp"
+#include "../shell/demowindow.hpp"
 #include "board/blockhighlight.hpp"
 #include "board/boardareawidget.hpp"
 #include "demoserver.hpp"
@@ -26,29 +26,9 @@ namespace
 {
 constexpr int timeout = 10000;
 
-// The main window connected to the demo server.
-struct DemoWindow
+// The main window on the demo server, with its list windows.
+struct ListsWindow : DemoWindow
 {
-  DemoServer demo{[] {
-    DemoServerOptions options;
-    options.port = 0;
-    options.clockInterval = 0;
-    return options;
-  }()};
-  MainWindow window;
-
-  bool start()
-  {
-    return demo.start(nullptr) && connectWindow(window, demo.server()) && QTest::qWaitFor([this]() { return window.world() != nullptr; }, timeout);
-  }
-
-  ~DemoWindow()
-  {
-    if(window.connection())
-      window.connection()->disconnectFromHost();
-    (void)QTest::qWaitFor([this]() { return !window.connection(); }, timeout);
-  }
-
   //! The list window of the object, opened and loaded with at least rows rows.
   template<class T>
   T* openList(const QString& id, int rows)
@@ -95,7 +75,7 @@ private Q_SLOTS:
 
   void trainsWindowIsOneWindow()
   {
-    DemoWindow d;
+    ListsWindow d;
     QVERIFY(d.start());
     QAction* trains = d.window.findChild<QAction*>(QStringLiteral("trains"));
     QVERIFY(trains && trains->isEnabled());
@@ -129,7 +109,7 @@ private Q_SLOTS:
 
   void trainsOpenThrottlesOrEditors()
   {
-    DemoWindow d;
+    ListsWindow d;
     QVERIFY(d.start());
     TrainListWidget* list = d.openList<TrainListWidget>(QStringLiteral("world.trains"), 2);
     QVERIFY(list);
@@ -167,7 +147,7 @@ private Q_SLOTS:
 
   void boardsOpenInBoardWindows()
   {
-    DemoWindow d;
+    ListsWindow d;
     QVERIFY(d.start());
     BoardListWidget* list = d.openList<BoardListWidget>(QStringLiteral("world.boards"), 1);
     QVERIFY(list);
@@ -190,7 +170,7 @@ private Q_SLOTS:
   void zoneHighlightsOnTheBoard()
   {
     EnglishTexts texts;
-    DemoWindow d;
+    ListsWindow d;
     QVERIFY(d.start());
     BoardListWidget* boards = d.openList<BoardListWidget>(QStringLiteral("world.boards"), 1);
     QVERIFY(boards);

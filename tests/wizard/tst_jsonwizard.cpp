@@ -16,7 +16,8 @@
 #include <filesystem>
 
 #include "../foundation/langfile.hpp"
-#include "../shell/connectwindow.hpp"
+#include "../shell/demowindow.hpp"
+#include "democlient.hpp"
 #include "demoitems.hpp"
 #include "demoserver.hpp"
 #include "demoworld.hpp"
@@ -35,35 +36,6 @@
 namespace
 {
 constexpr int timeout = 10000;
-
-DemoServerOptions demoOptions()
-{
-  DemoServerOptions options;
-  options.port = 0;
-  options.clockInterval = 0;
-  return options;
-}
-
-// A client session with the demo server, ended when the test ends.
-struct Session
-{
-  std::shared_ptr<Connection> connection = std::make_shared<Connection>();
-
-  explicit Session(DemoServer& demo) { connection->connectToHost(demo.url(), QStringLiteral("demo"), QString()); }
-  ~Session() { (void)end(); }
-
-  bool connected() const
-  {
-    return QTest::qWaitFor([this]() { return connection->state() == Connection::State::Connected && connection->world(); }, timeout);
-  }
-  bool end() const
-  {
-    if(connection->state() == Connection::State::Disconnected)
-      return true;
-    connection->disconnectFromHost();
-    return QTest::qWaitFor([this]() { return connection->state() == Connection::State::Disconnected; }, timeout);
-  }
-};
 
 //! A description file in a folder of its own.
 class Description
@@ -399,10 +371,10 @@ private Q_SLOTS:
     QFETCH(QString, settingsPage);
     QFETCH(QString, classId);
     QFETCH(QVariantMap, settings);
-    DemoServer demo(demoOptions());
+    DemoServer demo(demoTestOptions());
     QVERIFY(demo.start(nullptr));
-    Session session(demo);
-    QVERIFY(session.connected());
+    DemoClient session(demo.url());
+    QVERIFY(session.waitConnected());
     const QStringList before = demo.demoWorld().listEntries(QStringLiteral("world.interfaces"));
 
     {
@@ -448,10 +420,10 @@ private Q_SLOTS:
   {
     QFETCH(bool, cancel);
     QFETCH(bool, late);
-    DemoServer demo(demoOptions());
+    DemoServer demo(demoTestOptions());
     QVERIFY(demo.start(nullptr));
-    Session session(demo);
-    QVERIFY(session.connected());
+    DemoClient session(demo.url());
+    QVERIFY(session.waitConnected());
     const QStringList before = demo.demoWorld().listEntries(QStringLiteral("world.interfaces"));
 
     auto* wizard = new AddInterfaceWizard(session.connection->world());
@@ -504,10 +476,10 @@ private Q_SLOTS:
   //! the interface keeps every setting.
   void finishWhileCreating()
   {
-    DemoServer demo(demoOptions());
+    DemoServer demo(demoTestOptions());
     QVERIFY(demo.start(nullptr));
-    Session session(demo);
-    QVERIFY(session.connected());
+    DemoClient session(demo.url());
+    QVERIFY(session.waitConnected());
     const QStringList before = demo.demoWorld().listEntries(QStringLiteral("world.interfaces"));
     {
       AddInterfaceWizard wizard(session.connection->world());
@@ -542,12 +514,10 @@ private Q_SLOTS:
   void mainWindowOpensOne()
   {
     Startup::buildTranslationChain(std::filesystem::path(MORV_LANG_DIR), QStringLiteral("en-us"), true, false);
-    DemoServer demo(demoOptions());
-    QVERIFY(demo.start(nullptr));
-    MainWindow window;
+    DemoWindow d;
+    MainWindow& window = d.window;
     window.show();
-    QVERIFY(connectWindow(window, demo.server()));
-    QTRY_VERIFY_WITH_TIMEOUT(window.world(), timeout);
+    QVERIFY(d.start());
 
     auto* action = window.findChild<QAction*>(QStringLiteral("add_interface_wizard"));
     QVERIFY(action->isEnabled());
@@ -605,10 +575,6 @@ private Q_SLOTS:
     QVERIFY(!window.addInterfaceWizard());
     action->trigger(); // no world: nothing
     QVERIFY(!window.addInterfaceWizard());
-
-    auto connection = window.connection();
-    connection->disconnectFromHost();
-    QTRY_VERIFY_WITH_TIMEOUT(connection->state() == Connection::State::Disconnected, timeout);
   }
 };
 

@@ -15,7 +15,7 @@
 #include <QTimer>
 #include <filesystem>
 
-#include "../shell/connectwindow.hpp"
+#include "../shell/demowindow.hpp"
 #include "demoitems.hpp"
 #include "demoserver.hpp"
 #include "foundation/boardsettings.hpp"
@@ -460,16 +460,10 @@ private Q_SLOTS:
   void newWorldFromTheFileMenu()
   {
     Startup::buildTranslationChain(std::filesystem::path(MORV_LANG_DIR), QStringLiteral("en-us"), true, false);
-    DemoServerOptions options;
-    options.port = 0;
-    options.clockInterval = 0;
-    DemoServer demo(options);
-    QVERIFY(demo.start(nullptr));
-
-    MainWindow window;
+    DemoWindow d;
+    MainWindow& window = d.window;
     window.show();
-    QVERIFY(connectWindow(window, demo.server()));
-    QTRY_VERIFY_WITH_TIMEOUT(window.world(), timeout);
+    QVERIFY(d.start());
     const uint32_t layout = window.world()->handle();
     QVERIFY(!window.newWorldWizard());
 
@@ -493,10 +487,6 @@ private Q_SLOTS:
     QTRY_VERIFY_WITH_TIMEOUT(window.world() && window.world()->handle() == layout, timeout);
     QVERIFY(!wizard);
     QVERIFY(!window.newWorldWizard());
-
-    auto connection = window.connection();
-    connection->disconnectFromHost();
-    QTRY_VERIFY_WITH_TIMEOUT(connection->state() == Connection::State::Disconnected, timeout);
   }
 };
 

@@ -7,6 +7,16 @@
 #include "mirror/abstractproperty.hpp"
 #include "mirror/object.hpp"
 #include "protocol/connection.hpp"
+#include "demoserver.hpp"
+
+//! Demo server options for tests: any free port, no clock ticks.
+inline DemoServerOptions demoTestOptions()
+{
+  DemoServerOptions options;
+  options.port = 0;
+  options.clockInterval = 0;
+  return options;
+}
 
 // A real client session with the demo server, for tests.
 struct DemoClient
@@ -19,15 +29,20 @@ struct DemoClient
 
   ~DemoClient()
   {
-    // root object and world hold the connection until the session ends; a
-    // socket that failed before it was open reports no disconnect
+    // root object and world hold the connection until the session ends
+    if(!end())
+      QTest::qFail("the session did not end in time", __FILE__, __LINE__);
+  }
+
+  //! Ends the session; true once it has ended.
+  bool end() const
+  {
     using State = Connection::State;
-    if(connection->state() != State::Disconnected)
-    {
-      connection->disconnectFromHost();
-      if(!QTest::qWaitFor([this]() { return connection->state() == State::Disconnected || connection->state() == State::SocketError; }, timeout))
-        QTest::qFail("the session did not end in time", __FILE__, __LINE__);
-    }
+    if(connection->state() == State::Disconnected)
+      return true;
+    connection->disconnectFromHost();
+    // a socket that failed before it was open reports no disconnect
+    return QTest::qWaitFor([this]() { return connection->state() == State::Disconnected || connection->state() == State::SocketError; }, timeout);
   }
 
   bool waitConnected() const
