@@ -3,7 +3,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "connectwindow.hpp"
+#include "windowsession.hpp"
 #include "foundation/locale.hpp"
 #include "mirror/object.hpp"
 #include "protocol/connection.hpp"
@@ -53,25 +53,10 @@ void fillWorld(TestWorld& world)
     }));
 }
 
-// A main window connected to the test double through the connect dialog.
-struct Session
+// A main window connected to the test double, on a world with a clock.
+struct Session : WindowSession
 {
-  TestWorld world;
-  TestServer server;
-  MainWindow window;
-
-  Session()
-  {
-    fillWorld(world);
-    server.serve(world);
-  }
-
-  bool connect() { return server.listen() && connectWindow(window, server); }
-
-  ~Session()
-  {
-    TestSession::endSession(window.connection(), server);
-  }
+  Session() { fillWorld(world); }
 };
 
 QAction* action(const QWidget& window, const char* name)

@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <QUrlQuery>
 
-#include "connectwindow.hpp"
+#include "windowsession.hpp"
 #include "foundation/generalsettings.hpp"
 #include "foundation/locale.hpp"
 #include "messageboxcatcher.hpp"
@@ -46,25 +46,10 @@ void fillWorld(TestWorld& world, const std::optional<QString>& about = std::null
     }));
 }
 
-// A main window connected to the test double through the connect dialog.
-struct WindowSession
+// A main window connected to the test double, on a world with that about text.
+struct HelpSession : WindowSession
 {
-  TestWorld world;
-  TestServer server;
-  MainWindow window;
-
-  explicit WindowSession(const std::optional<QString>& about = std::nullopt)
-  {
-    fillWorld(world, about);
-    server.serve(world);
-  }
-
-  bool connect() { return server.listen() && connectWindow(window, server); }
-
-  ~WindowSession()
-  {
-    TestSession::endSession(window.connection(), server);
-  }
+  explicit HelpSession(const std::optional<QString>& about = std::nullopt) { fillWorld(world, about); }
 };
 
 QAction* action(const QWidget& window, const char* name)
@@ -281,7 +266,7 @@ private Q_SLOTS:
   {
     makeManual({QStringLiteral("en")});
     GeneralSettings::instance().language.setValue(QStringLiteral("de-de"));
-    WindowSession session;
+    HelpSession session;
     QVERIFY(session.connect());
     QAction* help = action(session.window, "help");
     QVERIFY(help->isEnabled());
@@ -375,7 +360,7 @@ private Q_SLOTS:
     QFETCH(std::optional<QString>, about);
     QFETCH(QString, shown);
 
-    WindowSession session(about);
+    HelpSession session(about);
     QVERIFY(session.connect());
     QAction* aboutServer = action(session.window, "about_server");
     QVERIFY(aboutServer->isEnabled());

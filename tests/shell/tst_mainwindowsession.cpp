@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "connectwindow.hpp"
+#include "windowsession.hpp"
 #include "foundation/theme.hpp"
 #include "itemevents.hpp"
 #include "messageboxcatcher.hpp"
@@ -211,39 +211,14 @@ void checkState(const MainWindow& window, qint64 state)
   QVERIFY(sameIcon(toolButton(window, "toolbar_power")->icon(), power));
 }
 
-// A main window connected to a test double through the connect dialog.
-struct Session
+// A main window connected to a test double, on a world of the layout.
+struct Session : WindowSession
 {
-  TestWorld world;
-  TestServer server;
-  MainWindow window;
-
-  explicit Session(const Layout& layout = {})
-  {
-    layout.fill(world);
-    server.serve(world);
-  }
-
-  bool connect()
-  {
-    if(server.port() == 0 && !server.listen())
-      return false;
-    return connectAgain();
-  }
-
-  bool connectAgain()
-  {
-    return connectWindow(window, server);
-  }
+  explicit Session(const Layout& layout = {}) { layout.fill(world); }
 
   //! A round trip: the server has handled every frame sent before, and the
   //! window every reply sent before, with the boxes it shows from the event loop.
   bool sync() { return TestSession::roundTrip(*window.connection()) && TestSession::turnEventLoop(); }
-
-  ~Session()
-  {
-    TestSession::endSession(window.connection(), server);
-  }
 };
 }
 
@@ -290,7 +265,7 @@ private Q_SLOTS:
       });
 
     clock.start();
-    QVERIFY(session.connectAgain());
+    QVERIFY(session.connect());
     const qint64 tookOverAt = clock.elapsed();
 
     QVERIFY2(clientAt >= 95, qPrintable(QString::number(clientAt)));

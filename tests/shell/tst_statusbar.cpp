@@ -8,7 +8,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "connectwindow.hpp"
+#include "windowsession.hpp"
 #include "editors/editorsupport.hpp"
 #include "foundation/locale.hpp"
 #include "foundation/statusbarsettings.hpp"
@@ -51,12 +51,9 @@ struct Layout
   qint64 minute = 3;
 };
 
-struct Session
+// A main window connected to the test double, on a world with the layout's statuses.
+struct Session : WindowSession
 {
-  TestWorld world;
-  TestServer server;
-  MainWindow window;
-
   explicit Session(const Layout& layout = {})
   {
     world.rootHandle = rootHandle;
@@ -84,17 +81,6 @@ struct Session
         I::property("label", ValueType::String, "$world:simulation$")}});
     world.add({otherHandle, "status.other", {I::property("id", ValueType::String, "status_other", PropertyFlags::AccessRead)}});
     world.add({30, "lua.script_list", {I::property("id", ValueType::String, "world.lua_scripts", PropertyFlags::AccessRead)}});
-    server.serve(world);
-  }
-
-  ~Session()
-  {
-    TestSession::endSession(window.connection(), server);
-  }
-
-  bool connect()
-  {
-    return server.listen() && connectWindow(window, server);
   }
 
   MainWindowStatusBar* statusBar() { return dynamic_cast<MainWindowStatusBar*>(window.statusBar()); }

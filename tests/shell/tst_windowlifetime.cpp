@@ -8,7 +8,7 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "connectwindow.hpp"
+#include "windowsession.hpp"
 #include "decoderworld.hpp"
 #include "editors/propertylineedit.hpp"
 #include "editors/propertyobjectedit.hpp"
@@ -178,23 +178,9 @@ class WindowLifetimeTest : public QObject
 {
   Q_OBJECT
 
-  struct Session
+  struct Session : WindowSession
   {
-    TestWorld world;
-    TestServer server;
-    MainWindow window;
-
-    Session()
-    {
-      fill(world);
-      server.serve(world);
-    }
-
-    ~Session()
-    {
-      // a test that failed early still ends its session
-      (void)end();
-    }
+    Session() { fill(world); }
 
     //! Disconnects; false when the session did not end in time.
     bool end()
@@ -207,7 +193,6 @@ class WindowLifetimeTest : public QObject
       return true;
     }
 
-    bool connect() { return server.listen() && connectWindow(window, server); }
   };
 
   //! Opens the row's window; null when it did not open.
