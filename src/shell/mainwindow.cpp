@@ -856,32 +856,31 @@ void MainWindow::worldChanged()
 
 void MainWindow::openNewWorldWizard()
 {
-  m_wizards.newWorld = std::make_unique<NewWorldWizard>(m_world, this);
-  NewWorldWizard* wizard = m_wizards.newWorld.get();
-  connect(wizard, &QDialog::finished, this,
-    [this, wizard]()
-    {
-      if(m_wizards.newWorld.get() == wizard)
-        (void)m_wizards.newWorld.release();
-      wizard->deleteLater();
-    });
-  wizard->open();
+  openKept(m_wizards.newWorld, std::make_unique<NewWorldWizard>(m_world, this));
 }
 
 void MainWindow::showAddInterfaceWizard()
 {
   if(!m_world || m_wizards.addInterface)
     return;
-  m_wizards.addInterface = std::make_unique<AddInterfaceWizard>(m_world, this);
-  AddInterfaceWizard* wizard = m_wizards.addInterface.get();
-  connect(wizard, &QDialog::finished, this,
-    [this, wizard]()
+  openKept(m_wizards.addInterface, std::make_unique<AddInterfaceWizard>(m_world, this));
+}
+
+template<class Wizard>
+void MainWindow::openKept(std::unique_ptr<Wizard>& slot, std::unique_ptr<Wizard> wizard)
+{
+  // held until it finishes, then deleted later: a world switch before that
+  // deletes it at once through the slot
+  Wizard* open = wizard.get();
+  slot = std::move(wizard);
+  connect(open, &QDialog::finished, this,
+    [&slot, open]()
     {
-      if(m_wizards.addInterface.get() == wizard)
-        (void)m_wizards.addInterface.release();
-      wizard->deleteLater();
+      if(slot.get() == open)
+        (void)slot.release();
+      open->deleteLater();
     });
-  wizard->open();
+  open->open();
 }
 
 IntroductionWizard* MainWindow::showIntroductionWizard()

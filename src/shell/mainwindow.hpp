@@ -170,6 +170,9 @@ private:
   };
 
   void openNewWorldWizard();
+  //! Opens the wizard as the one the slot keeps.
+  template<class Wizard>
+  void openKept(std::unique_ptr<Wizard>& slot, std::unique_ptr<Wizard> wizard);
 
   std::shared_ptr<Connection> m_connection;
   BlockHighlight* const m_blockHighlight;
