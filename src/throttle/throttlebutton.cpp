@@ -22,6 +22,8 @@ ThrottleButton::ThrottleButton(const QString& text, QWidget* parent)
   m_text = text;
 }
 
+ThrottleButton::~ThrottleButton() = default;
+
 void ThrottleButton::setColor(const QColor& value)
 {
   if(m_color == value)
@@ -44,13 +46,12 @@ void ThrottleButton::setResource(const QString& value)
   if(m_resource == value)
     return;
   m_resource = value;
+  m_image.reset();
+  if(!m_resource.isEmpty() && QFile::exists(m_resource))
+    if(auto image = std::make_unique<QSvgRenderer>(m_resource); image->isValid())
+      m_image = std::move(image);
   updateGeometry();
   update();
-}
-
-bool ThrottleButton::hasImage() const
-{
-  return !m_resource.isEmpty() && QFile::exists(m_resource);
 }
 
 QSize ThrottleButton::minimumSizeHint() const
@@ -91,8 +92,7 @@ void ThrottleButton::paintEvent(QPaintEvent* /*event*/)
   if(hasImage())
   {
     const int s = std::min(w, h) - static_cast<int>(std::ceil(0.3 * h));
-    QSvgRenderer renderer(m_resource);
-    renderer.render(&painter, QRectF((w - s) / 2.0, (h - s) / 2.0, s, s));
+    m_image->render(&painter, QRectF((w - s) / 2.0, (h - s) / 2.0, s, s));
   }
   else
   {

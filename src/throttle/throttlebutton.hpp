@@ -4,6 +4,9 @@
 #include <QPoint>
 #include <QString>
 #include <QWidget>
+#include <memory>
+
+class QSvgRenderer;
 
 // A rounded button of the throttle window showing a text or an SVG image;
 // reports every press and release, and a click when the release lies near
@@ -15,6 +18,7 @@ class ThrottleButton : public QWidget
 public:
   explicit ThrottleButton(QWidget* parent = nullptr);
   ThrottleButton(const QString& text, QWidget* parent);
+  ~ThrottleButton() override;
 
   const QColor& color() const { return m_color; }
   void setColor(const QColor& value);
@@ -37,10 +41,12 @@ protected:
   void paintEvent(QPaintEvent* event) override;
 
 private:
-  //! The resource names an existing file.
-  bool hasImage() const;
+  //! The resource names a readable SVG image.
+  bool hasImage() const { return m_image != nullptr; }
 
   QString m_resource;
+  //! Loaded once per resource, not on every paint.
+  std::unique_ptr<QSvgRenderer> m_image;
   QString m_text;
   QColor m_color;
   QPoint m_mousePressPos;
