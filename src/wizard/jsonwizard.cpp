@@ -117,19 +117,11 @@ int JSONWizard::createPage(PageInfo& info)
   if(type == QLatin1String("text"))
     page = new TextPageJSON(info.json, *this);
   else if(type == QLatin1String("list"))
-  {
-    auto* list = new ListPageJSON(info.json, *this);
-    connect(list->findChild<QListWidget*>(), &QListWidget::currentItemChanged, list, &QWizardPage::completeChanged);
-    page = list;
-  }
+    page = new ListPageJSON(info.json, *this);
   else if(type == QLatin1String("property"))
     page = new PropertyPageJSON(info.json, *this);
   else if(type == QLatin1String("radio"))
-  {
-    auto* radio = new RadioPageJSON(info.json, *this);
-    connect(radio->findChild<QButtonGroup*>(), &QButtonGroup::buttonClicked, radio, &QWizardPage::completeChanged);
-    page = radio;
-  }
+    page = new RadioPageJSON(info.json, *this);
   if(!page)
     return errorPageId;
   info.id = addPage(page);
@@ -302,6 +294,7 @@ ListPageJSON::ListPageJSON(const QJsonObject& json, JSONWizard& wizard)
   , PageJSON(json)
   , m_wizard{wizard}
 {
+  connect(m_list, &QListWidget::currentItemChanged, this, &QWizardPage::completeChanged);
 }
 
 void ListPageJSON::initializePage()
@@ -341,6 +334,7 @@ RadioPageJSON::RadioPageJSON(const QJsonObject& json, JSONWizard& wizard)
   , PageJSON(json)
   , m_wizard{wizard}
 {
+  connect(m_group, &QButtonGroup::buttonClicked, this, &QWizardPage::completeChanged);
 }
 
 void RadioPageJSON::initializePage()
