@@ -215,10 +215,6 @@ void checkState(const MainWindow& window, qint64 state)
 struct Session : WindowSession
 {
   explicit Session(const Layout& layout = {}) { layout.fill(world); }
-
-  //! A round trip: the server has handled every frame sent before, and the
-  //! window every reply sent before, with the boxes it shows from the event loop.
-  bool sync() { return TestSession::roundTrip(*window.connection()) && TestSession::turnEventLoop(); }
 };
 }
 

@@ -115,15 +115,6 @@ struct Session : WindowSession
     return result;
   }
 
-  //! A round trip: the server has handled every frame sent before, and the
-  //! client every reply sent before this one.
-  bool sync()
-  {
-    bool done = false;
-    window.connection()->getObject(QStringLiteral("no_such_object"), [&](const ObjectPtr&, std::optional<const Error>) { done = true; });
-    return QTest::qWaitFor([&]() { return done; }, 10000);
-  }
-
   int fetches() const { return server.count(Message::Command::GetVectorPropertyObjects); }
 };
 

@@ -14,7 +14,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "connectwindow.hpp"
+#include "windowsession.hpp"
 #include "foundation/locale.hpp"
 #include "messageboxcatcher.hpp"
 #include "mirror/object.hpp"
@@ -54,13 +54,10 @@ struct DialogCall
 // A main window connected to a server that keeps worlds: a root with
 // "load_world", a world named Yard, the world list with its table, and
 // answers to import and export that the test sets.
-struct Session
+struct Session : WindowSession
 {
-  TestWorld world;
-  TestServer server;
   std::unique_ptr<RequestServer> requests;
   std::unique_ptr<TableServing> tables;
-  MainWindow window;
 
   QList<DialogCall> openCalls;
   QList<DialogCall> saveCalls;
@@ -84,7 +81,6 @@ struct Session
       {I::property("id", ValueType::String, "world", PropertyFlags::AccessRead), I::property("uuid", ValueType::String, uuidYard, PropertyFlags::AccessRead),
         I::property("name", ValueType::String, "Yard")}});
     world.add({worldListHandle, "world_list", {I::property("id", ValueType::String, "morvikelund.world_list", PropertyFlags::AccessRead)}});
-    server.serve(world);
     requests = std::make_unique<RequestServer>(server, world);
     tables = std::make_unique<TableServing>(server);
     TableServing::Table table;
@@ -131,23 +127,8 @@ struct Session
   {
     WorldFiles::setOpenFileDialog({});
     WorldFiles::setSaveFileDialog({});
+    // while the request and table handlers still answer
     TestSession::endSession(window.connection(), server);
-  }
-
-  bool connect()
-  {
-    return server.listen() && connectWindow(window, server);
-  }
-
-  //! A round trip: the server has handled every frame sent before, and the
-  //! client has handled every reply sent before this one.
-  bool sync()
-  {
-    bool done = false;
-    window.connection()->getObject(QStringLiteral("no_such_object"), [&](const ObjectPtr&, std::optional<const Error>) { done = true; });
-    const bool ok = QTest::qWaitFor([&]() { return done; }, 10000);
-    QCoreApplication::processEvents(); // boxes are shown from the event loop
-    return ok;
   }
 
   QAction* action(const char* name) { return window.findChild<QAction*>(QString::fromLatin1(name)); }

@@ -26,4 +26,8 @@ struct WindowSession
       return false;
     return connectWindow(window, server);
   }
+
+  //! A round trip: the server has handled every frame sent before, and the
+  //! window every reply sent before, with the boxes it shows from the event loop.
+  bool sync() { return TestSession::roundTrip(*window.connection()) && TestSession::turnEventLoop(); }
 };
