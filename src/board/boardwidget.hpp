@@ -22,7 +22,6 @@ class QToolBar;
 class BoardWidget : public QWidget
 {
   Q_OBJECT
-  friend class ScreenShotDialog;
 
 public:
   BoardWidget(std::shared_ptr<Board> board, QWidget* parent = nullptr);

@@ -53,8 +53,6 @@ void setMenuEnabled(QMenu* menu, bool enabled);
 class MainWindow : public QMainWindow
 {
   Q_OBJECT
-  //! Drives the window as a user would, through its actions and windows.
-  friend class ScreenShotDialog;
 
 public:
   static MainWindow* instance;
@@ -73,6 +71,13 @@ public:
   MdiArea* mdiArea() const { return m_mdiArea; }
   ServerLogWidget* serverLogWidget() const { return m_serverLog; }
   const QString& baseTitle() const { return m_baseTitle; }
+  //! Replaces the text the title shows after the world's name, from the next title update.
+  void setBaseTitle(const QString& title) { m_baseTitle = title; }
+  QAction* newWorldAction() const { return m_actionNewWorld; }
+  QAction* closeWorldAction() const { return m_actionCloseWorld; }
+  //! The checkable action of the world's edit mode.
+  QAction* worldEditAction() const { return m_worldEditAction; }
+  QMenu* objectsMenu() const { return m_menuObjects; }
   //! Set when the server made the world asked for with "new world"; the world
   //! switch consumes it.
   bool newWorldRequested() const { return m_newWorldRequested; }

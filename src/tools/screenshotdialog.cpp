@@ -35,7 +35,7 @@ ScreenShotDialog::ScreenShotDialog(MainWindow& mainWindow)
 {
   setWindowTitle(QStringLiteral("Screenshot creator"));
   // the pictures show the product name without version
-  m_mainWindow.m_baseTitle = QStringLiteral("Morvikelund");
+  m_mainWindow.setBaseTitle(QStringLiteral("Morvikelund"));
 
   m_statusLabel->setAlignment(Qt::AlignCenter);
   // file names of the report come from the chosen folder
@@ -148,5 +148,5 @@ void ScreenShotDialog::saveMainWindowImage(const QString& name)
 
 SubWindow* ScreenShotDialog::getSubWindow(const QString& id, SubWindowType type) const
 {
-  return m_mainWindow.m_subWindows.value(Workspace::subWindowKey(type, id), nullptr);
+  return m_mainWindow.subWindows().value(Workspace::subWindowKey(type, id), nullptr);
 }

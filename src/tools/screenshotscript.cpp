@@ -10,6 +10,7 @@
 #include <QToolButton>
 #include <array>
 
+#include "board/boardareawidget.hpp"
 #include "board/boardcolorscheme.hpp"
 #include "board/boardwidget.hpp"
 #include "board/tilewidget.hpp"
@@ -262,8 +263,8 @@ void ScreenShotDialog::saveIconImages()
 std::deque<ScreenShotDialog::Step> ScreenShotDialog::script()
 {
   MainWindow& main = m_mainWindow;
-  auto trainsWindow = [&main]() { return main.m_trainsWindow; };
-  auto trainsTabs = [&main]() { return main.m_trainsWindow ? qobject_cast<QTabWidget*>(main.m_trainsWindow->widget()) : nullptr; };
+  auto trainsWindow = [&main]() { return main.trainsWindow(); };
+  auto trainsTabs = [&main]() { return main.trainsWindow() ? qobject_cast<QTabWidget*>(main.trainsWindow()->widget()) : nullptr; };
   auto currentTabList = [trainsTabs]() -> ObjectListWidget*
   {
     QTabWidget* tabs = trainsTabs();
@@ -271,7 +272,7 @@ std::deque<ScreenShotDialog::Step> ScreenShotDialog::script()
   };
   auto newBoardWizard = [&main]() -> NewBoardWizard*
   {
-    return main.m_wizards.newBoard.empty() ? nullptr : main.m_wizards.newBoard.front();
+    return main.newBoardWizards().empty() ? nullptr : main.newBoardWizards().front();
   };
   //! Runs action on the oldest open new-board wizard; waits while none is open.
   auto onBoardWizard = [newBoardWizard](void (*action)(NewBoardWizard&)) -> Step
@@ -289,7 +290,7 @@ std::deque<ScreenShotDialog::Step> ScreenShotDialog::script()
   {
     return [&main, index]()
     {
-      QAction* entry = menuEntry(main.m_menuObjects, index);
+      QAction* entry = menuEntry(main.objectsMenu(), index);
       if(!entry)
         return false;
       trigger(entry);
@@ -324,13 +325,13 @@ std::deque<ScreenShotDialog::Step> ScreenShotDialog::script()
 
   std::deque<Step> steps;
   // 1: connected
-  steps.emplace_back([&main]() { return main.m_connection != nullptr; });
+  steps.emplace_back([&main]() { return main.connection() != nullptr; });
   // 2: no world loaded
   steps.emplace_back([&main]()
     {
       if(!main.world())
         return true;
-      trigger(main.m_actionCloseWorld);
+      trigger(main.closeWorldAction());
       return false;
     });
   steps.emplace_back([this]()
@@ -340,21 +341,21 @@ std::deque<ScreenShotDialog::Step> ScreenShotDialog::script()
     });
   steps.emplace_back([&main]()
     {
-      trigger(main.m_actionNewWorld);
+      trigger(main.newWorldAction());
       return true;
     });
   steps.emplace_back([&main]() { return main.world() != nullptr; });
   // 6 to 10: the new-world wizard
   steps.emplace_back([&main]()
     {
-      if(!main.m_wizards.newWorld)
+      if(!main.newWorldWizard())
         return false;
-      main.m_wizards.newWorld->next();
+      main.newWorldWizard()->next();
       return true;
     });
   steps.emplace_back([&main]()
     {
-      NewWorldWizard* wizard = main.m_wizards.newWorld.get();
+      NewWorldWizard* wizard = main.newWorldWizard();
       if(!wizard || !main.world())
         return false;
       if(QAbstractButton* next = wizard->button(QWizard::NextButton))
@@ -367,7 +368,7 @@ std::deque<ScreenShotDialog::Step> ScreenShotDialog::script()
     const bool last = std::string_view(name).ends_with("finish.png");
     steps.emplace_back([this, &main, name, last]()
       {
-        NewWorldWizard* wizard = main.m_wizards.newWorld.get();
+        NewWorldWizard* wizard = main.newWorldWizard();
         if(!wizard)
           return false;
         saveDialogImage(wizard, QString::fromLatin1(name));
@@ -381,7 +382,7 @@ std::deque<ScreenShotDialog::Step> ScreenShotDialog::script()
   // 11 to 13: the interface list
   steps.emplace_back([&main]()
     {
-      QAction* hardware = menuEntry(main.m_menuObjects, 0);
+      QAction* hardware = menuEntry(main.objectsMenu(), 0);
       QAction* interfaces = hardware ? menuEntry(hardware->menu(), 0) : nullptr;
       if(!interfaces)
         return false;
@@ -468,7 +469,7 @@ std::deque<ScreenShotDialog::Step> ScreenShotDialog::script()
   steps.push_back(closeWindow(QStringLiteral("train_1"), SubWindowType::Object));
   steps.emplace_back([&main]()
     {
-      main.m_worldEditAction->setChecked(false);
+      main.worldEditAction()->setChecked(false);
       return true;
     });
   steps.emplace_back([&main, currentTabList]()
@@ -478,7 +479,7 @@ std::deque<ScreenShotDialog::Step> ScreenShotDialog::script()
         return false;
       list->tableWidget()->selectRow(0);
       trigger(list->actionThrottle());
-      main.m_trainsWindow->close();
+      main.trainsWindow()->close();
       return true;
     });
   // 23 to 25: the throttle
@@ -487,7 +488,7 @@ std::deque<ScreenShotDialog::Step> ScreenShotDialog::script()
       SubWindow* window = getSubWindow(QStringLiteral("train_1"), SubWindowType::Throttle);
       if(!window)
         return false;
-      main.m_mdiArea->setActiveSubWindow(window);
+      main.mdiArea()->setActiveSubWindow(window);
       place(window, 10, 10, 350, 350);
       return true;
     });
@@ -512,7 +513,7 @@ std::deque<ScreenShotDialog::Step> ScreenShotDialog::script()
   // 26 to 38: the board
   steps.emplace_back([&main]()
     {
-      main.m_worldEditAction->setChecked(true);
+      main.worldEditAction()->setChecked(true);
       return true;
     });
   steps.push_back(triggerObjectsEntry(1));
@@ -561,7 +562,7 @@ std::deque<ScreenShotDialog::Step> ScreenShotDialog::script()
     {
       SubWindow* window = getSubWindow(QStringLiteral("board_1"), SubWindowType::Board);
       auto* boardWidget = window ? qobject_cast<BoardWidget*>(window->widget()) : nullptr;
-      Board* board = boardWidget ? boardWidget->m_board.get() : nullptr;
+      Board* board = boardWidget ? boardWidget->boardArea()->board().get() : nullptr;
       if(!board)
         return false;
       for(const TileEdit& edit : exampleLayout)
@@ -632,7 +633,7 @@ std::deque<ScreenShotDialog::Step> ScreenShotDialog::script()
         return false;
       place(window, 420, 10, 400, 300);
       saveWidgetImage(window, QStringLiteral("lua/lua-script-editor.png"));
-      main.m_mdiArea->closeAllSubWindows();
+      main.mdiArea()->closeAllSubWindows();
       return true;
     });
   steps.emplace_back([this]()
