@@ -44,6 +44,13 @@ void trigger(QAction* action)
   action->activate(QAction::Trigger);
 }
 
+//! Checks or unchecks an action as a click does, so that its triggered() handler runs.
+void setChecked(QAction* action, bool checked)
+{
+  if(action->isChecked() != checked)
+    trigger(action);
+}
+
 //! The widget of the index-th item of the widget's layout, null when there is none.
 QWidget* layoutWidget(QWidget* widget, int index)
 {
@@ -469,7 +476,7 @@ std::deque<ScreenShotDialog::Step> ScreenShotDialog::script()
   steps.push_back(closeWindow(QStringLiteral("train_1"), SubWindowType::Object));
   steps.emplace_back([&main]()
     {
-      main.worldEditAction()->setChecked(false);
+      setChecked(main.worldEditAction(), false);
       return true;
     });
   steps.emplace_back([&main, currentTabList]()
@@ -513,7 +520,7 @@ std::deque<ScreenShotDialog::Step> ScreenShotDialog::script()
   // 26 to 38: the board
   steps.emplace_back([&main]()
     {
-      main.worldEditAction()->setChecked(true);
+      setChecked(main.worldEditAction(), true);
       return true;
     });
   steps.push_back(triggerObjectsEntry(1));

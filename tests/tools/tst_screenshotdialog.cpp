@@ -19,6 +19,7 @@
 #include "shell/mdiarea.hpp"
 #include "shell/subwindow.hpp"
 #include "tools/screenshotdialog.hpp"
+#include "windowsession.hpp"
 
 namespace {
 
@@ -214,6 +215,43 @@ private Q_SLOTS:
     QTest::qWait(3 * ScreenShotDialog::tickInterval);
     QCOMPARE(dialog.progressBar()->value(), 0);
     QVERIFY(filesBelow(QDir(dir.path())).isEmpty());
+  }
+
+  // The edit-mode steps switch the world's edit mode as a click on the
+  // action does, not only its check mark.
+  void editModeSteps()
+  {
+    WindowSession session;
+    session.world.object(2)->add(ItemDescription::property(QStringLiteral("edit"), ValueType::Boolean, false));
+    QVERIFY(session.connect());
+    QTRY_VERIFY(session.window.world() && session.window.worldEditAction()->isEnabled());
+    ScreenShotDialog dialog(session.window);
+    std::deque<ScreenShotDialog::Step> steps = dialog.script();
+    const ScreenShotDialog::Step& editOff = steps[20];
+    const ScreenShotDialog::Step& editOn = steps[25];
+
+    QVERIFY(editOff()); // already off: nothing to send
+    QVERIFY(editOn());
+    QVERIFY(session.window.worldEditAction()->isChecked());
+    QVERIFY(editOff());
+    QVERIFY(!session.window.worldEditAction()->isChecked());
+
+    QStringList writes;
+    const auto record = [&session, &writes]()
+    {
+      writes.clear();
+      for(const auto& frame : session.server.frames(Message::Command::SetProperty))
+      {
+        auto message = frame.message();
+        const auto handle = message->read<uint32_t>();
+        const QString name = QString::fromLatin1(message->read<QByteArray>());
+        const bool value = message->read<ValueType>() == ValueType::Boolean && message->read<uint8_t>();
+        writes.append(QStringLiteral("%1:%2=%3").arg(handle).arg(name).arg(int(value)));
+      }
+      return writes;
+    };
+    QTRY_COMPARE(record().size(), 2);
+    QCOMPARE(writes, (QStringList{QStringLiteral("2:edit=1"), QStringLiteral("2:edit=0")}));
   }
 
   void getSubWindow_data()
