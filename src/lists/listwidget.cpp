@@ -3,6 +3,7 @@
 #include <QVBoxLayout>
 
 #include "editors/alertwidget.hpp"
+#include "editors/editorsupport.hpp"
 #include "editors/waitingspinnerwidget.hpp"
 #include "foundation/theme.hpp"
 #include "lists/tablewidget.hpp"
@@ -43,8 +44,12 @@ ListWidget::ListWidget(const ObjectPtr& object, QWidget* parent)
     }));
 }
 
-// the pending request goes with its handle
-ListWidget::~ListWidget() = default;
+ListWidget::~ListWidget()
+{
+  // the tools of derived windows use the list's methods: gone before the
+  // list is let go; the pending request goes with its handle
+  Editor::deleteChildren(*this);
+}
 
 QVBoxLayout* ListWidget::boxLayout() const
 {

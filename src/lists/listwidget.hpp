@@ -19,7 +19,8 @@ class ListWidget : public QWidget
 {
 public:
   ListWidget(const ObjectPtr& object, QWidget* parent = nullptr);
-  //! A table-model reply that arrives later is dropped.
+  //! Deletes every child before the list is released; a table-model reply
+  //! that arrives later is dropped.
   ~ListWidget() override;
 
   const ObjectPtr& object() const { return m_object; }

@@ -35,13 +35,6 @@ MarklinCANLocomotiveListWidget::MarklinCANLocomotiveListWidget(const ObjectPtr& 
   }
 }
 
-MarklinCANLocomotiveListWidget::~MarklinCANLocomotiveListWidget()
-{
-  // the tools use the list's methods: gone before the list is let go
-  delete m_toolbar;
-  qDeleteAll(findChildren<MethodAction*>(Qt::FindDirectChildrenOnly));
-}
-
 void MarklinCANLocomotiveListWidget::tableSelectionChanged()
 {
   if(!m_actionImportOrSync)

@@ -11,7 +11,6 @@ class MarklinCANLocomotiveListWidget : public ListWidget
 {
 public:
   MarklinCANLocomotiveListWidget(const ObjectPtr& object, QWidget* parent = nullptr);
-  ~MarklinCANLocomotiveListWidget() override;
 
   QToolBar* toolbar() const { return m_toolbar; }
   //! Null without "import_or_sync".
