@@ -23,25 +23,16 @@
 
 namespace
 {
-void followEnabled(QAction* action, Method& method)
+//! An action or a widget enabled as the method is.
+template<class T>
+void followEnabled(T* target, Method& method)
 {
-  action->setEnabled(method.getAttributeBool(AttributeName::Enabled, true));
-  QObject::connect(&method, &InterfaceItem::attributeChanged, action,
-    [action](AttributeName name, const QVariant& value)
+  target->setEnabled(method.getAttributeBool(AttributeName::Enabled, true));
+  QObject::connect(&method, &InterfaceItem::attributeChanged, target,
+    [target](AttributeName name, const QVariant& value)
     {
       if(name == AttributeName::Enabled)
-        action->setEnabled(value.toBool());
-    });
-}
-
-void followEnabled(QWidget* widget, Method& method)
-{
-  widget->setEnabled(method.getAttributeBool(AttributeName::Enabled, true));
-  QObject::connect(&method, &InterfaceItem::attributeChanged, widget,
-    [widget](AttributeName name, const QVariant& value)
-    {
-      if(name == AttributeName::Enabled)
-        widget->setEnabled(value.toBool());
+        target->setEnabled(value.toBool());
     });
 }
 
@@ -69,13 +60,8 @@ ObjectListWidget::ObjectListWidget(const ObjectPtr& object, QWidget* parent)
   buildToolbar();
 }
 
-ObjectListWidget::~ObjectListWidget()
-{
-  // every kept request is withdrawn with its handle
-  // the tools use the list's methods: gone before the list is let go
-  delete m_toolbar;
-  qDeleteAll(findChildren<MethodAction*>(Qt::FindDirectChildrenOnly));
-}
+// every kept request is withdrawn with its handle
+ObjectListWidget::~ObjectListWidget() = default;
 
 bool ObjectListWidget::hasEdit() const
 {
