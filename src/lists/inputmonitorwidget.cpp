@@ -31,8 +31,8 @@ LEDWidget* InputMonitorWidget::getLED(uint32_t address) const
 {
   if(!hasRange())
     return nullptr;
-  const uint32_t base = addressMin() + m_page * lampCount;
-  return address >= base && address <= base + lampCount - 1 ? m_leds[address - base] : nullptr;
+  const auto slot = pageSlot(address);
+  return slot ? m_leds[*slot] : nullptr;
 }
 
 void InputMonitorWidget::showState(LEDWidget& led, uint32_t address) const
@@ -46,11 +46,10 @@ void InputMonitorWidget::updateLamps()
 {
   if(!hasRange())
     return;
-  const uint32_t min = addressMin();
   const uint32_t max = addressMax();
   for(uint32_t i = 0; i < lampCount; ++i)
   {
-    const uint32_t address = min + m_page * lampCount + i;
+    const uint32_t address = pageAddress(i);
     LEDWidget& led = *m_leds[i];
     showState(led, address);
     led.setText(caption(address));
@@ -62,5 +61,5 @@ void InputMonitorWidget::lampClicked(int index)
 {
   const auto& world = m_object->connection() ? m_object->connection()->world() : nullptr;
   if(world && world->getPropertyValueBool(QStringLiteral("simulation"), false))
-    m_object->simulateInputChange(addressMin() + static_cast<uint32_t>(index) + m_page * lampCount);
+    m_object->simulateInputChange(pageAddress(static_cast<uint32_t>(index)));
 }

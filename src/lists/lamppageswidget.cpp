@@ -56,6 +56,14 @@ uint32_t LampPagesWidget::addressMax() const
   return m_addressMax ? static_cast<uint32_t>(m_addressMax->toInt64()) : 0;
 }
 
+std::optional<uint32_t> LampPagesWidget::pageSlot(uint32_t address, uint32_t perPage) const
+{
+  const uint32_t base = pageAddress(0, perPage);
+  if(address < base || address > base + perPage - 1)
+    return std::nullopt;
+  return address - base;
+}
+
 LEDWidget* LampPagesWidget::addLamp(int index, const LEDWidget::Colors& colors, int row, int column)
 {
   auto* led = new LEDWidget(colors, this);

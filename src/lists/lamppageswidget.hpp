@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 
 #include "editors/ledwidget.hpp"
 
@@ -44,6 +45,10 @@ protected:
   bool hasRange() const { return m_addressMin && m_addressMax; }
   uint32_t addressMin() const;
   uint32_t addressMax() const;
+  //! The address of a slot of the current page of perPage slots.
+  uint32_t pageAddress(uint32_t slot, uint32_t perPage = lampCount) const { return addressMin() + m_page * perPage + slot; }
+  //! The slot of an address on the current page of perPage slots, or none.
+  std::optional<uint32_t> pageSlot(uint32_t address, uint32_t perPage = lampCount) const;
   //! The caption of an address by the grouping.
   QString caption(uint32_t address) const;
   //! Adds lamp index to the grid at row and column; its clicks reach lampClicked.

@@ -72,19 +72,18 @@ LEDWidget* OutputKeyboardWidget::getLED(uint32_t address) const
 {
   if(!hasLamps() || m_object->outputType() != 1)
     return nullptr;
-  const uint32_t base = addressMin() + m_page * lampCount;
-  return address >= base && address <= base + lampCount - 1 ? m_leds[address - base] : nullptr;
+  const auto slot = pageSlot(address);
+  return slot ? m_leds[*slot] : nullptr;
 }
 
 std::pair<LEDWidget*, LEDWidget*> OutputKeyboardWidget::getLEDs(uint32_t address) const
 {
   if(!hasLamps() || m_object->outputType() != 2)
     return {nullptr, nullptr};
-  const uint32_t base = addressMin() + m_page * pairsPerPage;
-  if(address < base || address > base + pairsPerPage - 1)
+  const auto pair = pageSlot(address, pairsPerPage);
+  if(!pair)
     return {nullptr, nullptr};
-  const uint32_t k = address - base;
-  return {m_leds[2 * k], m_leds[2 * k + 1]};
+  return {m_leds[2 * *pair], m_leds[2 * *pair + 1]};
 }
 
 void OutputKeyboardWidget::showState(uint32_t address)
@@ -108,19 +107,18 @@ void OutputKeyboardWidget::updateLamps()
 {
   if(!hasLamps())
     return;
-  const uint32_t min = addressMin();
   const uint32_t max = addressMax();
   const bool pairs = m_object->outputType() == 2;
   for(uint32_t i = 0; i < lampCount; ++i)
   {
-    const uint32_t address = pairs ? min + m_page * pairsPerPage + i / 2 : min + m_page * lampCount + i;
+    const uint32_t address = pairs ? pageAddress(i / 2, pairsPerPage) : pageAddress(i);
     LEDWidget& led = *m_leds[i];
     led.setText(caption(address));
     led.setVisible(address <= max);
   }
-  const uint32_t first = pairs ? min + m_page * pairsPerPage : min + m_page * lampCount;
-  for(uint32_t k = 0; k < (pairs ? pairsPerPage : lampCount); ++k)
-    showState(first + k);
+  const uint32_t perPage = pairs ? pairsPerPage : lampCount;
+  for(uint32_t k = 0; k < perPage; ++k)
+    showState(pageAddress(k, perPage));
 }
 
 void OutputKeyboardWidget::lampClicked(int index)
@@ -130,14 +128,14 @@ void OutputKeyboardWidget::lampClicked(int index)
   const auto i = static_cast<uint32_t>(index);
   if(m_object->outputType() == 1)
   {
-    const uint32_t address = addressMin() + i + m_page * lampCount;
+    const uint32_t address = pageAddress(i);
     // on turns off, anything else on
     const auto value = m_leds[i]->state() == LEDWidget::State::On ? OutputValue::OffOrFirst : OutputValue::OnOrSecond;
     callMethod(*m_setOutputValueMethod, nullptr, static_cast<int64_t>(address), value);
   }
   else
   {
-    const uint32_t address = addressMin() + i / 2 + m_page * pairsPerPage;
+    const uint32_t address = pageAddress(i / 2, pairsPerPage);
     callMethod(*m_setOutputValueMethod, nullptr, static_cast<int64_t>(address), i % 2 == 0 ? OutputValue::OffOrFirst : OutputValue::OnOrSecond);
   }
 }
