@@ -158,11 +158,7 @@ int sendRequest(Connection& connection, std::unique_ptr<Message>& message, Conne
   Connection::ReplyCallback cancelledReader;
   // an object result the server sent is read after a cancel, and so released
   if constexpr(std::is_same_v<R, ObjectPtr>)
-    cancelledReader = [target = &connection](const std::shared_ptr<Message>& reply)
-    {
-      if(reply->isPlainResponse())
-        target->readObject(*reply);
-    };
+    cancelledReader = [target = &connection](const std::shared_ptr<Message>& reply) { target->readObject(*reply); };
   connection.send(message, resultHandler<R>(std::move(holder), std::move(callback)), std::move(cancelledReader));
   return requestId;
 }

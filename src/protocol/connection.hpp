@@ -106,7 +106,8 @@ public:
   //! with the same id), then sends. The callback must not be empty; it runs
   //! once with the reply unless the request is cancelled first. A reply that
   //! carries objects needs cancelledReader, which reads such a reply when it
-  //! arrives after a cancel, so that its objects are released.
+  //! arrives after a cancel, so that its objects are released; it runs only
+  //! for a plain response.
   void send(std::unique_ptr<Message>& message, ReplyCallback callback, ReplyCallback cancelledReader = {});
   //! Forgets a pending request, whose callback then never runs; ids outside
   //! 0..65535 are ignored. Requesters hold a PendingRequest instead of the id.

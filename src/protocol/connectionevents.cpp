@@ -43,7 +43,7 @@ void Connection::processMessage(std::shared_ptr<Message> message)
     {
       // the entry ends before its handler runs: the handler may cancel its
       // own id or send a request that reuses it after the counter wrapped
-      if(const ReplyCallback handler = m_requests.take(message->requestId()))
+      if(const ReplyCallback handler = m_requests.take(message->requestId(), message->isPlainResponse()))
         handler(message);
       break;
     }

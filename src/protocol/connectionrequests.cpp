@@ -66,11 +66,7 @@ int Connection::sendObjectRequest(std::unique_ptr<Message>& request, ObjectCallb
         callback(object, std::nullopt);
     },
     // the server counts the object as sent: it is read, and so released
-    [this](const std::shared_ptr<Message>& reply)
-    {
-      if(reply->isPlainResponse())
-        readObject(*reply);
-    });
+    [this](const std::shared_ptr<Message>& reply) { readObject(*reply); });
   return requestId;
 }
 
@@ -112,11 +108,7 @@ int Connection::sendObjectsRequest(std::unique_ptr<Message>& request, uint32_t c
       else
         callback(objects, std::nullopt);
     },
-    [this, count](const std::shared_ptr<Message>& reply)
-    {
-      if(reply->isPlainResponse())
-        readObjects(*reply, count);
-    });
+    [this, count](const std::shared_ptr<Message>& reply) { readObjects(*reply, count); });
   return requestId;
 }
 

@@ -32,11 +32,7 @@ int Connection::getTableModel(const ObjectPtr& object, TableModelCallback callba
       callback(model, std::nullopt);
     },
     // the server opened the table: it is read, and so released
-    [this](const std::shared_ptr<Message>& reply)
-    {
-      if(reply->isPlainResponse())
-        readTableModel(*reply);
-    });
+    [this](const std::shared_ptr<Message>& reply) { readTableModel(*reply); });
   return requestId;
 }
 
@@ -101,8 +97,6 @@ int Connection::getTileData(Board& board)
     message, [board = &board](const std::shared_ptr<Message>& reply) { board->getTileDataResponse(*reply); },
     [this](const std::shared_ptr<Message>& reply)
     {
-      if(!reply->isPlainResponse())
-        return;
       while(!reply->atBlockEnd())
       {
         (void)reply->read<uint32_t>();

@@ -38,7 +38,7 @@ uint64_t RequestTable::pendingSerial(uint16_t id) const
   return it != m_entries.cend() && it->reply ? it->serial : 0;
 }
 
-RequestTable::Handler RequestTable::take(uint16_t id)
+RequestTable::Handler RequestTable::take(uint16_t id, bool plainResponse)
 {
   auto it = m_entries.find(id);
   if(it == m_entries.end())
@@ -50,7 +50,8 @@ RequestTable::Handler RequestTable::take(uint16_t id)
     --m_pendingCount;
     return std::move(entry.reply);
   }
-  return std::move(entry.cancelledReader);
+  // an error reply carries no objects to read
+  return plainResponse ? std::move(entry.cancelledReader) : Handler();
 }
 
 void RequestTable::clear()

@@ -32,8 +32,9 @@ public:
   uint64_t pendingSerial(uint16_t id) const;
   bool isPending(uint16_t id, uint64_t serial) const { return serial != 0 && pendingSerial(id) == serial; }
   //! Ends the entry of a reply: the handler of a pending entry, the reader of
-  //! a cancelled one, or empty when the id has no entry.
-  Handler take(uint16_t id);
+  //! a cancelled one when the reply carries a body (a plain response), or
+  //! empty.
+  Handler take(uint16_t id, bool plainResponse);
   //! Entries still waiting for their reply, cancelled ones left out.
   int pendingCount() const { return m_pendingCount; }
   //! Forgets every entry; the handlers are dropped after the table is empty.
