@@ -2,7 +2,6 @@
 
 #include <QAbstractTableModel>
 #include <QHash>
-#include <QMap>
 #include <QStringList>
 #include <cstdint>
 #include <memory>
