@@ -112,9 +112,9 @@ bool lastValuesApplied(const std::vector<ObjectPtr>& objects)
       if(first >= frameCount)
         continue;
       const uint32_t last = first + (frameCount - 1 - first) / cycle * cycle;
-      const auto& spec = bench::objectProperties[p];
-      const auto* property = objects[i]->getProperty(QLatin1String(spec.name));
-      if(!property || property->toVariant() != bench::changedValue(spec, last))
+      const auto& shape = bench::objectProperties[p];
+      const auto* property = objects[i]->getProperty(QLatin1String(shape.name));
+      if(!property || property->toVariant() != bench::changedValue(shape, last))
         return false;
     }
   return true;

@@ -59,7 +59,7 @@ inline double best(const std::vector<double>& samples)
 
 // The twenty properties of a mirrored track-side object: mostly state bits,
 // counters, measurements and enum states, a name, and a speed with its unit.
-struct PropertySpec
+struct PropertyShape
 {
   const char* name;
   ValueType type;
@@ -67,7 +67,7 @@ struct PropertySpec
   bool unit;
 };
 
-inline constexpr PropertySpec objectProperties[] = {
+inline constexpr PropertyShape objectProperties[] = {
   {"id", ValueType::String, nullptr, false},
   {"name", ValueType::String, nullptr, false},
   {"enabled", ValueType::Boolean, nullptr, false},
@@ -92,12 +92,12 @@ inline constexpr PropertySpec objectProperties[] = {
 inline constexpr int propertyCount = static_cast<int>(std::size(objectProperties));
 static_assert(propertyCount == 20);
 
-inline QVariant initialValue(const PropertySpec& spec, int index)
+inline QVariant initialValue(const PropertyShape& shape, int index)
 {
-  switch(spec.type)
+  switch(shape.type)
   {
     case ValueType::String:
-      return QStringLiteral("%1_%2").arg(QLatin1String(spec.name)).arg(index);
+      return QStringLiteral("%1_%2").arg(QLatin1String(shape.name)).arg(index);
     case ValueType::Boolean:
       return false;
     case ValueType::Float:
@@ -108,9 +108,9 @@ inline QVariant initialValue(const PropertySpec& spec, int index)
 }
 
 //! The value of the n-th change of a property: varies with n, strings stay short.
-inline QVariant changedValue(const PropertySpec& spec, uint32_t n)
+inline QVariant changedValue(const PropertyShape& shape, uint32_t n)
 {
-  switch(spec.type)
+  switch(shape.type)
   {
     case ValueType::String:
       return QStringLiteral("item %1").arg(n % 1000);
@@ -130,18 +130,18 @@ inline QVariant changedValue(const PropertySpec& spec, uint32_t n)
 inline ObjectDescription propertyObject(uint32_t handle, int index)
 {
   ObjectDescription object(handle, QStringLiteral("sensor.bench"));
-  for(const auto& spec : objectProperties)
+  for(const auto& shape : objectProperties)
   {
-    const QString name = QLatin1String(spec.name);
-    ItemDescription item = spec.unit ? ItemDescription::unitProperty(name, spec.type, initialValue(spec, index), QStringLiteral("speed_unit"), 0)
-                           : spec.enumName ? ItemDescription::enumProperty(name, QLatin1String(spec.enumName), 0)
-                                           : ItemDescription::property(name, spec.type, initialValue(spec, index));
+    const QString name = QLatin1String(shape.name);
+    ItemDescription item = shape.unit ? ItemDescription::unitProperty(name, shape.type, initialValue(shape, index), QStringLiteral("speed_unit"), 0)
+                           : shape.enumName ? ItemDescription::enumProperty(name, QLatin1String(shape.enumName), 0)
+                                            : ItemDescription::property(name, shape.type, initialValue(shape, index));
     item.attribute(AttributeName::DisplayName, ValueType::String, QStringLiteral("$sensor:%1$").arg(name))
       .attribute(AttributeName::Category, ValueType::String, QStringLiteral("category:status"))
       .attribute(AttributeName::Enabled, ValueType::Boolean, true);
-    if(spec.type == ValueType::Integer || spec.type == ValueType::Float)
-      item.attribute(AttributeName::Min, spec.type, 0).attribute(AttributeName::Max, spec.type, 1000000);
-    if(spec.enumName)
+    if(shape.type == ValueType::Integer || shape.type == ValueType::Float)
+      item.attribute(AttributeName::Min, shape.type, 0).attribute(AttributeName::Max, shape.type, 1000000);
+    if(shape.enumName)
       item.arrayAttribute(AttributeName::Values, ValueType::Enum, {qint64(0), qint64(1), qint64(2), qint64(3)});
     object.add(item);
   }
@@ -153,8 +153,8 @@ inline ObjectDescription propertyObject(uint32_t handle, int index)
 inline QByteArray propertyChangedFrame(TestWorld& world, uint32_t firstHandle, uint32_t count, uint32_t n)
 {
   const uint32_t handle = firstHandle + n % count;
-  const auto& spec = objectProperties[(n / count) % propertyCount];
-  const auto message = world.change(handle, QLatin1String(spec.name), changedValue(spec, n));
+  const auto& shape = objectProperties[(n / count) % propertyCount];
+  const auto message = world.change(handle, QLatin1String(shape.name), changedValue(shape, n));
   return message ? message->toByteArray() : QByteArray();
 }
 
