@@ -132,13 +132,12 @@ BoardWidget::BoardWidget(std::shared_ptr<Board> board, QWidget* parent)
     worldEditChanged(false);
 
   m_board->getTileData();
-  m_nxManagerRequestId = m_board->connection()->getObject(QStringLiteral("world.nx_manager"),
+  m_nxManagerRequest = PendingRequest(m_board->connection(), m_board->connection()->getObject(QStringLiteral("world.nx_manager"),
     [this](const ObjectPtr& object, std::optional<const Error>)
     {
-      m_nxManagerRequestId = -1;
       if(object)
         m_nxManager = object;
-    });
+    }));
 
   connect(m_board.get(), &Board::tileDataChanged, m_boardArea, qOverload<>(&QWidget::update));
   connect(m_board.get(), &Board::tileObjectAdded, m_boardArea, &BoardAreaWidget::tileObjectAdded);
@@ -153,12 +152,7 @@ BoardWidget::BoardWidget(std::shared_ptr<Board> board, QWidget* parent)
 BoardWidget::~BoardWidget()
 {
   stopTimerAndReleaseButtons();
-  const auto& connection = m_board->connection();
-  connection->cancelRequest(m_nxManagerRequestId);
-  for(int id : std::as_const(m_addTileRequestIds))
-    connection->cancelRequest(id);
-  for(int id : std::as_const(m_editRequestIds))
-    connection->cancelRequest(id);
+  // the pending requests are cancelled as their members go
 }
 
 void BoardWidget::followMethod(QAction* action, const QString& methodName, bool fallBackToMouse)
@@ -418,18 +412,9 @@ void BoardWidget::editClicked(int16_t x, int16_t y)
   QAction* checked = m_editToolGroup->checkedAction();
   if(!checked)
     return;
-  // the reply is not looked at, but its id is kept until it comes, so the window cancels it when it goes
-  const auto forgetOnReply = [this]()
-  {
-    auto id = std::make_shared<int>(-1);
-    return std::make_pair(id, Board::ResultCallback([this, id](const bool&, std::optional<const Error>) { m_editRequestIds.removeOne(*id); }));
-  };
-  const auto keep = [this](const std::shared_ptr<int>& id, int requestId)
-  {
-    *id = requestId;
-    if(requestId >= 0)
-      m_editRequestIds.append(requestId);
-  };
+  // the reply is not looked at, but the request is kept until it comes, so the window cancels it when it goes
+  const Board::ResultCallback ignoreReply = [](const bool&, std::optional<const Error>) {};
+  const auto keep = [this](int requestId) { m_editRequests.add(*m_board->connection(), requestId); };
 
   if(checked == m_mouseToolAction)
   {
@@ -461,8 +446,7 @@ void BoardWidget::editClicked(int16_t x, int16_t y)
     }
     else
     {
-      auto [id, callback] = forgetOnReply();
-      keep(id, m_board->moveTile(m_moveFrom.x, m_moveFrom.y, x, y, m_boardArea->mouseMoveTileRotate(), false, callback));
+      keep(m_board->moveTile(m_moveFrom.x, m_moveFrom.y, x, y, m_boardArea->mouseMoveTileRotate(), false, ignoreReply));
       m_moveStarted = false;
       m_boardArea->setMouseMoveAction(BoardAreaWidget::MouseMoveAction::None);
     }
@@ -503,16 +487,14 @@ void BoardWidget::editClicked(int16_t x, int16_t y)
       const auto dy = static_cast<uint16_t>(y - m_resizeOrigin.y);
       if(dx > 254 || dy > 254)
         return;
-      auto [id, callback] = forgetOnReply();
-      keep(id, m_board->resizeTile(m_resizeOrigin.x, m_resizeOrigin.y, static_cast<uint8_t>(dx + 1), static_cast<uint8_t>(dy + 1), callback));
+      keep(m_board->resizeTile(m_resizeOrigin.x, m_resizeOrigin.y, static_cast<uint8_t>(dx + 1), static_cast<uint8_t>(dy + 1), ignoreReply));
       m_resizeStarted = false;
       m_boardArea->setMouseMoveAction(BoardAreaWidget::MouseMoveAction::None);
     }
   }
   else if(checked == m_deleteToolAction)
   {
-    auto [id, callback] = forgetOnReply();
-    keep(id, m_board->deleteTile(x, y, callback));
+    keep(m_board->deleteTile(x, y, ignoreReply));
   }
   else
   {
@@ -522,19 +504,17 @@ void BoardWidget::editClicked(int16_t x, int16_t y)
     const Qt::KeyboardModifiers modifiers = QGuiApplication::keyboardModifiers();
     if(modifiers != Qt::NoModifier && modifiers != Qt::ControlModifier)
       return;
-    auto id = std::make_shared<int>(-1);
-    *id = m_board->addTile(x, y, m_boardArea->mouseMoveTileRotate(), Board::tileInfo[static_cast<size_t>(index)].classId, modifiers == Qt::ControlModifier,
-      [this, id, x, y](const bool& added, std::optional<const Error>)
+    const int id = m_board->addTile(x, y, m_boardArea->mouseMoveTileRotate(), Board::tileInfo[static_cast<size_t>(index)].classId,
+      modifiers == Qt::ControlModifier,
+      [this, x, y](const bool& added, std::optional<const Error>)
       {
-        m_addTileRequestIds.removeOne(*id);
         if(!added)
           return;
         if(const ObjectPtr object = m_board->getTileObject({x, y}))
           trySetLocaleName(*object);
       });
     // a new add cancels none: every added tile gets its name
-    if(*id >= 0)
-      m_addTileRequestIds.append(*id);
+    m_addTileRequests.add(*m_board->connection(), id);
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include "board/tilerotate.hpp"
 #include "mirror/board.hpp"
+#include "protocol/pendingrequest.hpp"
 
 class BoardAreaWidget;
 class NXButtonRailTile;
@@ -42,7 +43,7 @@ public:
   QAction* resizeToContentsAction() const { return m_resizeToContentsAction; }
   const QList<QAction*>& paletteActions() const { return m_paletteActions; }
   //! Ids of the add requests still waiting for their reply.
-  const QList<int>& addTileRequestIds() const { return m_addTileRequestIds; }
+  QList<int> addTileRequestIds() const { return m_addTileRequests.ids(); }
 
   //! Selects a palette kind, or a tool (null).
   void actionSelected(const Board::TileInfo* info);
@@ -77,7 +78,7 @@ private:
 
   std::shared_ptr<Board> m_board;
   ObjectPtr m_nxManager;
-  int m_nxManagerRequestId = -1;
+  PendingRequest m_nxManagerRequest;
   BoardAreaWidget* m_boardArea;
   QStatusBar* m_statusBar;
   QLabel* m_statusBarMessage;
@@ -104,9 +105,9 @@ private:
   std::weak_ptr<NXButtonRailTile> m_nxReleaseA;
   std::weak_ptr<NXButtonRailTile> m_nxReleaseB;
   //! Every pending add: each reply names its own new tile.
-  QList<int> m_addTileRequestIds;
+  PendingRequests m_addTileRequests;
   //! Pending moves, resizes and deletes, whose replies are not looked at.
-  QList<int> m_editRequestIds;
+  PendingRequests m_editRequests;
   //! Held, so the "edit" property stays valid while the window lives.
   ObjectPtr m_world;
 };

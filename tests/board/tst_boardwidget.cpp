@@ -334,6 +334,24 @@ private Q_SLOTS:
     QCOMPARE(w.f.session.connection->pendingRequestCount(), before);
   }
 
+  void pendingEditsAreCancelled()
+  {
+    Window w;
+    addEditMethods(w.f.describeBoard(Extent{0, 0, 4, 4}));
+    w.f.addTile(1, 1, 1);
+    w.f.addTile(2, 1, 1);
+    QVERIFY(w.open(true));
+    w.widget->deleteToolAction()->trigger();
+    const int before = w.f.session.connection->pendingRequestCount();
+    // the server answers none of them
+    w.click(1, 1);
+    w.click(2, 1);
+    QCOMPARE(w.callNames(), (QStringList{"delete_tile", "delete_tile"}));
+    QCOMPARE(w.f.session.connection->pendingRequestCount(), before + 2);
+    w.widget.reset();
+    QCOMPARE(w.f.session.connection->pendingRequestCount(), before);
+  }
+
   void addedTileGetsItsName()
   {
     Window w;
