@@ -40,6 +40,11 @@ public:
   {
     return instance ? instance->translate(id) : id;
   }
+  // Keys written in the code are ASCII.
+  static inline QString tr(const char* id)
+  {
+    return tr(QString::fromLatin1(id));
+  }
 
   const std::unique_ptr<const Locale> parent;
 

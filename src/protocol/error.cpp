@@ -70,18 +70,23 @@ Error::Box Error::box(uint32_t code)
 
 void Error::show(QWidget* parent) const
 {
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
   switch(box())
   {
     case Box::Information:
-      QMessageBox::information(parent, codeText(), toString(), QMessageBox::Ok);
+      icon = QMessageBox::Information;
       break;
     case Box::Warning:
-      QMessageBox::warning(parent, codeText(), toString(), QMessageBox::Ok);
+      icon = QMessageBox::Warning;
       break;
     case Box::Critical:
-      QMessageBox::critical(parent, codeText(), toString(), QMessageBox::Ok);
+      icon = QMessageBox::Critical;
       break;
     case Box::None:
-      break;
+      return;
   }
+  // the arguments are the server's text
+  QMessageBox message(icon, codeText(), toString(), QMessageBox::Ok, parent);
+  message.setTextFormat(Qt::PlainText);
+  message.exec();
 }

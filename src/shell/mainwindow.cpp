@@ -62,15 +62,10 @@ constexpr bool has(int64_t value, WorldState bit)
   return (value & static_cast<int64_t>(bit)) != 0;
 }
 
-QString trKey(const char* key)
-{
-  return Locale::tr(QString::fromLatin1(key));
-}
-
 // Entries that open a dialog or window say so with "...".
 QString trDialog(const char* key)
 {
-  return trKey(key) + QStringLiteral("...");
+  return Locale::tr(key) + QStringLiteral("...");
 }
 
 QAction* newAction(QMenu* menu, const char* name, const QString& text, const char* icon = nullptr)
@@ -175,22 +170,22 @@ void MainWindow::buildMenus()
   QMenu* submenu;
 
   // File
-  menu = newMenu(menuBar(), "menu_file", trKey("qtapp.mainmenu:file"));
+  menu = newMenu(menuBar(), "menu_file", Locale::tr("qtapp.mainmenu:file"));
   m_actionConnect = newAction(menu, "connect", trDialog("qtapp.mainmenu:connect_to_server"));
   connect(m_actionConnect, &QAction::triggered, this, [this]() { connectToServer(); });
-  m_actionDisconnect = newAction(menu, "disconnect", trKey("qtapp.mainmenu:disconnect_from_server"));
+  m_actionDisconnect = newAction(menu, "disconnect", Locale::tr("qtapp.mainmenu:disconnect_from_server"));
   connect(m_actionDisconnect, &QAction::triggered, this, &MainWindow::disconnectFromServer);
   menu->addSeparator();
-  m_actionNewWorld = newAction(menu, "new_world", trKey("qtapp.mainmenu:new_world"), "world_new");
+  m_actionNewWorld = newAction(menu, "new_world", Locale::tr("qtapp.mainmenu:new_world"), "world_new");
   m_actionNewWorld->setShortcut(QKeySequence::New);
   connect(m_actionNewWorld, &QAction::triggered, this, &MainWindow::newWorld);
   m_actionLoadWorld = newAction(menu, "load_world", trDialog("qtapp.mainmenu:load_world"), "world_load");
   m_actionLoadWorld->setShortcut(QKeySequence::Open);
   connect(m_actionLoadWorld, &QAction::triggered, this, &MainWindow::loadWorld);
-  m_actionSaveWorld = newAction(menu, "save_world", trKey("qtapp.mainmenu:save_world"), "world_save");
+  m_actionSaveWorld = newAction(menu, "save_world", Locale::tr("qtapp.mainmenu:save_world"), "world_save");
   m_actionSaveWorld->setShortcut(QKeySequence::Save);
   connect(m_actionSaveWorld, &QAction::triggered, this, [this]() { callWorldMethod(QStringLiteral("save")); });
-  m_actionCloseWorld = newAction(menu, "close_world", trKey("qtapp.mainmenu:close_world"), "world_close");
+  m_actionCloseWorld = newAction(menu, "close_world", Locale::tr("qtapp.mainmenu:close_world"), "world_close");
   connect(m_actionCloseWorld, &QAction::triggered, this,
     [this]()
     {
@@ -203,20 +198,20 @@ void MainWindow::buildMenus()
   m_actionExportWorld = newAction(menu, "export_world", trDialog("qtapp.mainmenu:export_world"), "world_export");
   connect(m_actionExportWorld, &QAction::triggered, this, [this]() { WorldFiles::exportWorld(*this); });
   menu->addSeparator();
-  QAction* quit = newAction(menu, "quit", trKey("qtapp.mainmenu:quit"));
+  QAction* quit = newAction(menu, "quit", Locale::tr("qtapp.mainmenu:quit"));
   quit->setShortcut(QKeySequence::Quit);
   connect(quit, &QAction::triggered, this, &QWidget::close);
 
   // View
-  menu = newMenu(menuBar(), "menu_view", trKey("qtapp.mainmenu:view"));
-  m_actionFullScreen = newAction(menu, "fullscreen", trKey("qtapp.mainmenu:fullscreen"));
+  menu = newMenu(menuBar(), "menu_view", Locale::tr("qtapp.mainmenu:view"));
+  m_actionFullScreen = newAction(menu, "fullscreen", Locale::tr("qtapp.mainmenu:fullscreen"));
   m_actionFullScreen->setCheckable(true);
   m_actionFullScreen->setShortcut(Qt::Key_F11);
   connect(m_actionFullScreen, &QAction::triggered, this, &MainWindow::toggleFullScreen);
-  m_actionViewToolbar = newAction(menu, "view_toolbar", trKey("qtapp.mainmenu:toolbar"));
+  m_actionViewToolbar = newAction(menu, "view_toolbar", Locale::tr("qtapp.mainmenu:toolbar"));
   m_actionViewToolbar->setCheckable(true);
   connect(m_actionViewToolbar, &QAction::triggered, m_toolbar, &QToolBar::setVisible);
-  m_actionClock = newAction(menu, "view_clock", trKey("world:clock"), "clock");
+  m_actionClock = newAction(menu, "view_clock", Locale::tr("world:clock"), "clock");
   m_actionClock->setCheckable(true);
   connect(m_actionClock, &QAction::triggered, this, &MainWindow::viewClockWindow);
   m_actionServerLog = newAction(menu, "server_log", trDialog("qtapp.mainmenu:server_log"));
@@ -225,21 +220,21 @@ void MainWindow::buildMenus()
   connect(m_actionServerLog, &QAction::triggered, this, &MainWindow::toggleServerLog);
 
   // World
-  m_menuWorld = newMenu(menuBar(), "menu_world", trKey("qtapp.mainmenu:world"));
-  m_menuConnection = newMenu(m_menuWorld, "menu_connection", trKey("qtapp.mainmenu:connection"));
-  m_worldOnlineAction = newAction(m_menuConnection, "world_online", trKey("world:online"), "online");
+  m_menuWorld = newMenu(menuBar(), "menu_world", Locale::tr("qtapp.mainmenu:world"));
+  m_menuConnection = newMenu(m_menuWorld, "menu_connection", Locale::tr("qtapp.mainmenu:connection"));
+  m_worldOnlineAction = newAction(m_menuConnection, "world_online", Locale::tr("world:online"), "online");
   connect(m_worldOnlineAction, &QAction::triggered, this, [this]() { callWorldMethod(QStringLiteral("online")); });
-  m_worldOfflineAction = newAction(m_menuConnection, "world_offline", trKey("world:offline"), "offline");
+  m_worldOfflineAction = newAction(m_menuConnection, "world_offline", Locale::tr("world:offline"), "offline");
   connect(m_worldOfflineAction, &QAction::triggered, this, [this]() { callWorldMethod(QStringLiteral("offline")); });
-  m_menuPower = newMenu(m_menuWorld, "menu_power", trKey("qtapp.mainmenu:power"));
-  m_worldPowerOnAction = newAction(m_menuPower, "world_power_on", trKey("world:power_on"), "power_on");
+  m_menuPower = newMenu(m_menuWorld, "menu_power", Locale::tr("qtapp.mainmenu:power"));
+  m_worldPowerOnAction = newAction(m_menuPower, "world_power_on", Locale::tr("world:power_on"), "power_on");
   connect(m_worldPowerOnAction, &QAction::triggered, this, [this]() { callWorldMethod(QStringLiteral("power_on")); });
-  m_worldPowerOffAction = newAction(m_menuPower, "world_power_off", trKey("world:power_off"), "power_off");
+  m_worldPowerOffAction = newAction(m_menuPower, "world_power_off", Locale::tr("world:power_off"), "power_off");
   connect(m_worldPowerOffAction, &QAction::triggered, this, [this]() { callWorldMethod(QStringLiteral("power_off")); });
   m_menuWorld->addSeparator();
   // A click flips a checkable action; stop and run show the server's state
   // until the server reports the new one.
-  m_worldStopAction = newAction(m_menuWorld, "world_stop", trKey("world:stop"), "stop");
+  m_worldStopAction = newAction(m_menuWorld, "world_stop", Locale::tr("world:stop"), "stop");
   m_worldStopAction->setCheckable(true);
   connect(m_worldStopAction, &QAction::triggered, this,
     [this]()
@@ -250,7 +245,7 @@ void MainWindow::buildMenus()
       const auto* state = m_world->getProperty(QStringLiteral("state"));
       m_worldStopAction->setChecked(!has(state ? state->toInt64() : 0, WorldState::Run));
     });
-  m_worldRunAction = newAction(m_menuWorld, "world_run", trKey("world:run"), "run");
+  m_worldRunAction = newAction(m_menuWorld, "world_run", Locale::tr("world:run"), "run");
   m_worldRunAction->setCheckable(true);
   connect(m_worldRunAction, &QAction::triggered, this,
     [this]()
@@ -262,11 +257,11 @@ void MainWindow::buildMenus()
       m_worldRunAction->setChecked(has(state ? state->toInt64() : 0, WorldState::Run));
     });
   m_menuWorld->addSeparator();
-  m_worldAutomaticAction = newAction(m_menuWorld, "world_automatic", trKey("world:automatic"), "automatic");
+  m_worldAutomaticAction = newAction(m_menuWorld, "world_automatic", Locale::tr("world:automatic"), "automatic");
   m_worldAutomaticAction->setCheckable(true);
   connect(m_worldAutomaticAction, &QAction::triggered, this,
     [this](bool checked) { setWorldProperty(QStringLiteral("automatic"), checked); });
-  m_clockAction = newAction(m_menuWorld, "world_clock", trKey("world:clock"), "clock");
+  m_clockAction = newAction(m_menuWorld, "world_clock", Locale::tr("world:clock"), "clock");
   m_clockAction->setCheckable(true);
   connect(m_clockAction, &QAction::triggered, this,
     [this](bool checked)
@@ -276,36 +271,36 @@ void MainWindow::buildMenus()
         m_clock->setPropertyValue(QStringLiteral("freeze"), !checked);
     });
   m_menuWorld->addSeparator();
-  m_worldMuteMenuAction = newAction(m_menuWorld, "world_mute", trKey("world:mute"), "mute");
+  m_worldMuteMenuAction = newAction(m_menuWorld, "world_mute", Locale::tr("world:mute"), "mute");
   m_worldMuteMenuAction->setCheckable(true);
   connect(m_worldMuteMenuAction, &QAction::triggered, this,
     [this](bool checked) { setWorldProperty(QStringLiteral("mute"), checked); });
-  m_worldNoSmokeMenuAction = newAction(m_menuWorld, "world_no_smoke", trKey("world:no_smoke"), "no_smoke");
+  m_worldNoSmokeMenuAction = newAction(m_menuWorld, "world_no_smoke", Locale::tr("world:no_smoke"), "no_smoke");
   m_worldNoSmokeMenuAction->setCheckable(true);
   connect(m_worldNoSmokeMenuAction, &QAction::triggered, this,
     [this](bool checked) { setWorldProperty(QStringLiteral("no_smoke"), checked); });
-  m_worldEditAction = newAction(m_menuWorld, "world_edit", trKey("world:edit"), "edit");
+  m_worldEditAction = newAction(m_menuWorld, "world_edit", Locale::tr("world:edit"), "edit");
   m_worldEditAction->setCheckable(true);
   connect(m_worldEditAction, &QAction::triggered, this,
     [this](bool checked) { setWorldProperty(QStringLiteral("edit"), checked); });
   m_menuWorld->addSeparator();
-  m_worldSimulationAction = newAction(m_menuWorld, "world_simulation", trKey("world:simulation"), "simulation");
+  m_worldSimulationAction = newAction(m_menuWorld, "world_simulation", Locale::tr("world:simulation"), "simulation");
   m_worldSimulationAction->setCheckable(true);
   connect(m_worldSimulationAction, &QAction::triggered, this,
     [this](bool checked) { setWorldProperty(QStringLiteral("simulation"), checked); });
   m_menuWorld->addSeparator();
-  QAction* worldProperties = newAction(m_menuWorld, "world_properties", trKey("qtapp.mainmenu:world_properties"), "world");
+  QAction* worldProperties = newAction(m_menuWorld, "world_properties", Locale::tr("qtapp.mainmenu:world_properties"), "world");
   connect(worldProperties, &QAction::triggered, this, [this]() { showObject(QStringLiteral("world")); });
 
   // Objects
-  m_menuObjects = newMenu(menuBar(), "menu_objects", trKey("qtapp.mainmenu:objects"));
+  m_menuObjects = newMenu(menuBar(), "menu_objects", Locale::tr("qtapp.mainmenu:objects"));
   auto addObjectAction = [this](QMenu* parent, const char* name, const QString& text, const char* icon, const QString& id)
   {
     QAction* action = newAction(parent, name, text, icon);
     connect(action, &QAction::triggered, this, [this, id]() { showObject(id); });
     return action;
   };
-  submenu = newMenu(m_menuObjects, "menu_hardware", trKey("qtapp.mainmenu:hardware"), "hardware");
+  submenu = newMenu(m_menuObjects, "menu_hardware", Locale::tr("qtapp.mainmenu:hardware"), "hardware");
   addObjectAction(submenu, "interfaces", trDialog("world:interfaces"), nullptr, QStringLiteral("world.interfaces"));
   addObjectAction(submenu, "decoders", trDialog("world:decoders"), nullptr, QStringLiteral("world.decoders"));
   addObjectAction(submenu, "inputs", trDialog("world:inputs"), nullptr, QStringLiteral("world.inputs"));
@@ -323,7 +318,7 @@ void MainWindow::buildMenus()
   connect(m_actionLuaScript, &QAction::triggered, this, &MainWindow::showLuaScriptsList);
 
   // Tools
-  menu = newMenu(menuBar(), "menu_tools", trKey("qtapp.mainmenu:tools"));
+  menu = newMenu(menuBar(), "menu_tools", Locale::tr("qtapp.mainmenu:tools"));
   QAction* settings = newAction(menu, "settings", trDialog("qtapp.mainmenu:settings"));
   connect(settings, &QAction::triggered, this,
     [this]()
@@ -332,27 +327,27 @@ void MainWindow::buildMenus()
       dialog->exec();
     });
   menu->addSeparator();
-  m_menuServer = newMenu(menu, "menu_server", trKey("qtapp.mainmenu:server"));
+  m_menuServer = newMenu(menu, "menu_server", Locale::tr("qtapp.mainmenu:server"));
   m_actionServerSettings = newAction(m_menuServer, "server_settings", trDialog("qtapp.mainmenu:server_settings"));
   connect(m_actionServerSettings, &QAction::triggered, this, [this]() { showObject(QStringLiteral("morvikelund.settings")); });
   m_menuServer->addSeparator();
-  m_actionServerRestart = newAction(m_menuServer, "restart_server", trKey("qtapp.mainmenu:restart_server"));
+  m_actionServerRestart = newAction(m_menuServer, "restart_server", Locale::tr("qtapp.mainmenu:restart_server"));
   connect(m_actionServerRestart, &QAction::triggered, this,
     [this]()
     {
       confirmRootMethod(QStringLiteral("qtapp.mainmenu:restart_server"), QStringLiteral("qtapp.mainmenu:restart_server_question"),
         QStringLiteral("restart"));
     });
-  m_actionServerShutdown = newAction(m_menuServer, "shutdown_server", trKey("qtapp.mainmenu:shutdown_server"));
+  m_actionServerShutdown = newAction(m_menuServer, "shutdown_server", Locale::tr("qtapp.mainmenu:shutdown_server"));
   connect(m_actionServerShutdown, &QAction::triggered, this,
     [this]()
     {
       confirmRootMethod(QStringLiteral("qtapp.mainmenu:shutdown_server"), QStringLiteral("qtapp.mainmenu:shutdown_server_question"),
         QStringLiteral("shutdown"));
     });
-  QAction* aboutServer = newAction(m_menuServer, "about_server", trKey("qtapp.mainmenu:about_server"));
+  QAction* aboutServer = newAction(m_menuServer, "about_server", Locale::tr("qtapp.mainmenu:about_server"));
   connect(aboutServer, &QAction::triggered, this, [this]() { About::showServerAbout(this, m_connection); });
-  m_menuProgramming = newMenu(menu, "menu_programming", trKey("qtapp.mainmenu:programming"));
+  m_menuProgramming = newMenu(menu, "menu_programming", Locale::tr("qtapp.mainmenu:programming"));
   QAction* lncvProgrammer = newAction(m_menuProgramming, "lncv_programmer", trDialog("lncv_programmer:lncv_programmer"));
   connect(lncvProgrammer, &QAction::triggered, this,
     [this]()
@@ -366,16 +361,16 @@ void MainWindow::buildMenus()
     });
 
   // Help
-  menu = newMenu(menuBar(), "menu_help", trKey("qtapp.mainmenu:help"));
-  QAction* help = newAction(menu, "help", trKey("qtapp.mainmenu:help"), "help");
+  menu = newMenu(menuBar(), "menu_help", Locale::tr("qtapp.mainmenu:help"));
+  QAction* help = newAction(menu, "help", Locale::tr("qtapp.mainmenu:help"), "help");
   help->setShortcut(QKeySequence::HelpContents);
   connect(help, &QAction::triggered, this, [this]() { Help::openManual(m_connection); });
-  QAction* forum = newAction(menu, "community_forum", trKey("qtapp.mainmenu:community_forum"));
+  QAction* forum = newAction(menu, "community_forum", Locale::tr("qtapp.mainmenu:community_forum"));
   connect(forum, &QAction::triggered, this, &Help::openForum);
-  submenu = newMenu(menu, "menu_wizards", trKey("qtapp.mainmenu:wizards"));
-  QAction* introduction = newAction(submenu, "introduction_wizard", trKey("wizard.introduction:title"));
+  submenu = newMenu(menu, "menu_wizards", Locale::tr("qtapp.mainmenu:wizards"));
+  QAction* introduction = newAction(submenu, "introduction_wizard", Locale::tr("wizard.introduction:title"));
   connect(introduction, &QAction::triggered, this, &MainWindow::showIntroductionWizard);
-  m_actionAddInterfaceWizard = newAction(submenu, "add_interface_wizard", trKey("wizard.add_interface.welcome:title"));
+  m_actionAddInterfaceWizard = newAction(submenu, "add_interface_wizard", Locale::tr("wizard.add_interface.welcome:title"));
   connect(m_actionAddInterfaceWizard, &QAction::triggered, this, &MainWindow::showAddInterfaceWizard);
   QAction* diagnosticReport = newAction(menu, "diagnostic_report", trDialog("qtapp.mainmenu:diagnostic_report"));
   connect(diagnosticReport, &QAction::triggered, this,
@@ -397,7 +392,7 @@ void MainWindow::buildToolBar()
   m_worldOnlineOfflineToolButton = new QToolButton(this);
   m_worldOnlineOfflineToolButton->setObjectName(QStringLiteral("toolbar_connection"));
   m_worldOnlineOfflineToolButton->setIcon(Theme::getIcon(QStringLiteral("offline")));
-  m_worldOnlineOfflineToolButton->setToolTip(trKey("qtapp:toggle_offline_online"));
+  m_worldOnlineOfflineToolButton->setToolTip(Locale::tr("qtapp:toggle_offline_online"));
   m_worldOnlineOfflineToolButton->setPopupMode(QToolButton::MenuButtonPopup);
   auto* connectionMenu = new QMenu(this);
   connectionMenu->addAction(m_worldOnlineAction);
@@ -416,7 +411,7 @@ void MainWindow::buildToolBar()
   m_worldPowerOnOffToolButton = new QToolButton(this);
   m_worldPowerOnOffToolButton->setObjectName(QStringLiteral("toolbar_power"));
   m_worldPowerOnOffToolButton->setIcon(Theme::getIcon(QStringLiteral("power_off")));
-  m_worldPowerOnOffToolButton->setToolTip(trKey("qtapp:toggle_power"));
+  m_worldPowerOnOffToolButton->setToolTip(Locale::tr("qtapp:toggle_power"));
   m_worldPowerOnOffToolButton->setPopupMode(QToolButton::MenuButtonPopup);
   auto* powerMenu = new QMenu(this);
   powerMenu->addAction(m_worldPowerOnAction);
@@ -440,12 +435,12 @@ void MainWindow::buildToolBar()
   m_toolbar->addAction(m_clockAction);
   m_toolbar->addSeparator();
 
-  m_worldMuteToolbarAction = m_toolbar->addAction(Theme::getIcon(QStringLiteral("unmute"), QStringLiteral("mute")), trKey("qtapp:toggle_mute"));
+  m_worldMuteToolbarAction = m_toolbar->addAction(Theme::getIcon(QStringLiteral("unmute"), QStringLiteral("mute")), Locale::tr("qtapp:toggle_mute"));
   m_worldMuteToolbarAction->setObjectName(QStringLiteral("toolbar_mute"));
   m_worldMuteToolbarAction->setCheckable(true);
   connect(m_worldMuteToolbarAction, &QAction::triggered, this,
     [this](bool checked) { setWorldProperty(QStringLiteral("mute"), checked); });
-  m_worldNoSmokeToolbarAction = m_toolbar->addAction(Theme::getIcon(QStringLiteral("smoke"), QStringLiteral("no_smoke")), trKey("qtapp:toggle_smoke"));
+  m_worldNoSmokeToolbarAction = m_toolbar->addAction(Theme::getIcon(QStringLiteral("smoke"), QStringLiteral("no_smoke")), Locale::tr("qtapp:toggle_smoke"));
   m_worldNoSmokeToolbarAction->setObjectName(QStringLiteral("toolbar_no_smoke"));
   m_worldNoSmokeToolbarAction->setCheckable(true);
   connect(m_worldNoSmokeToolbarAction, &QAction::triggered, this,

@@ -26,11 +26,6 @@
 
 namespace
 {
-QString trKey(const char* key)
-{
-  return Locale::tr(QString::fromLatin1(key));
-}
-
 using BoolCallback = std::function<void(const bool&, std::optional<const Error>)>;
 }
 
@@ -41,12 +36,12 @@ WorldListDialog::WorldListDialog(std::shared_ptr<Connection> connection, QWidget
   , m_search{new QLineEdit(this)}
   , m_list{new QListView(this)}
 {
-  setWindowTitle(trKey("qtapp.world_list_dialog:world_list"));
+  setWindowTitle(Locale::tr("qtapp.world_list_dialog:world_list"));
   setWindowIcon(QIcon(Theme::getIconFile(QStringLiteral("world_load"))));
   resize(500, 400);
 
   m_search->setObjectName(QStringLiteral("search"));
-  m_search->setPlaceholderText(trKey("qtapp.world_list_dialog:search"));
+  m_search->setPlaceholderText(Locale::tr("qtapp.world_list_dialog:search"));
 
   auto* delegate = new WorldListItemDelegate(m_list);
   connect(delegate, &WorldListItemDelegate::duplicateClicked, this, &WorldListDialog::duplicateClicked);
@@ -58,11 +53,11 @@ WorldListDialog::WorldListDialog(std::shared_ptr<Connection> connection, QWidget
 
   m_buttons->setStandardButtons(QDialogButtonBox::Open | QDialogButtonBox::Cancel);
   QPushButton* open = m_buttons->button(QDialogButtonBox::Open);
-  open->setText(trKey("qtapp.world_list_dialog:load"));
+  open->setText(Locale::tr("qtapp.world_list_dialog:load"));
   open->setEnabled(false);
   connect(open, &QPushButton::clicked, this, &WorldListDialog::openClicked);
   QPushButton* cancel = m_buttons->button(QDialogButtonBox::Cancel);
-  cancel->setText(trKey("qtapp.world_list_dialog:cancel"));
+  cancel->setText(Locale::tr("qtapp.world_list_dialog:cancel"));
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
   m_layout = new QVBoxLayout(this);
@@ -186,12 +181,12 @@ void WorldListDialog::duplicateClicked(const QModelIndex& index)
   QTimer::singleShot(0, this,
     [this, name, uuid]()
     {
-      if(!confirm(QMessageBox::Question, trKey("qtapp.world_list_dialog:duplicate_world"),
-           trKey("qtapp.world_list_dialog:duplicate_world_confirmation").arg(name)))
+      if(!confirm(QMessageBox::Question, Locale::tr("qtapp.world_list_dialog:duplicate_world"),
+           Locale::tr("qtapp.world_list_dialog:duplicate_world_confirmation").arg(name)))
         return;
       if(Method* method = m_worldList->getMethod(QStringLiteral("duplicate")))
       {
-        const QString newName = name + QStringLiteral(" - ") + trKey("qtapp.world_list_dialog:duplicated_world_name_postfix");
+        const QString newName = name + QStringLiteral(" - ") + Locale::tr("qtapp.world_list_dialog:duplicated_world_name_postfix");
         callMethodR<bool>(*method, BoolCallback([](const bool&, std::optional<const Error>) {}), uuid, newName);
       }
     });
@@ -208,8 +203,8 @@ void WorldListDialog::deleteClicked(const QModelIndex& index)
   QTimer::singleShot(0, this,
     [this, name, uuid]()
     {
-      if(!confirm(QMessageBox::Critical, trKey("qtapp.world_list_dialog:delete_world"),
-           trKey("qtapp.world_list_dialog:delete_world_confirmation").arg(name)))
+      if(!confirm(QMessageBox::Critical, Locale::tr("qtapp.world_list_dialog:delete_world"),
+           Locale::tr("qtapp.world_list_dialog:delete_world_confirmation").arg(name)))
         return;
       if(Method* method = m_worldList->getMethod(QStringLiteral("delete")))
         callMethodR<bool>(*method, BoolCallback([](const bool&, std::optional<const Error>) {}), uuid);

@@ -30,11 +30,6 @@ constexpr int pictureDelayMs = 500;
 const QString settingsGroup = QStringLiteral("diagnostic_report");
 const QString settingPath = QStringLiteral("path");
 
-QString trKey(const char* key)
-{
-  return Locale::tr(QString::fromLatin1(key));
-}
-
 DiagnosticReportDialog::FileDialog& saveDialog()
 {
   static DiagnosticReportDialog::FileDialog dialog;
@@ -76,16 +71,16 @@ DiagnosticReportDialog::DiagnosticReportDialog(QWidget* parent, Qt::WindowFlags 
   , m_layout{new QVBoxLayout(this)}
   , m_buttons{new QDialogButtonBox(this)}
 {
-  setWindowTitle(trKey("qtapp.diagnostic_report_dialog:window_title"));
+  setWindowTitle(Locale::tr("qtapp.diagnostic_report_dialog:window_title"));
 
-  auto* explanation = new QLabel(trKey("qtapp.diagnostic_report_dialog:explanation"), this);
+  auto* explanation = new QLabel(Locale::tr("qtapp.diagnostic_report_dialog:explanation"), this);
   explanation->setWordWrap(true);
   m_layout->addWidget(explanation);
   m_layout->addStretch();
 
-  QPushButton* ok = m_buttons->addButton(trKey("qtapp.diagnostic_report_dialog:create_report"), QDialogButtonBox::AcceptRole);
+  QPushButton* ok = m_buttons->addButton(Locale::tr("qtapp.diagnostic_report_dialog:create_report"), QDialogButtonBox::AcceptRole);
   ok->setObjectName(QStringLiteral("create_report"));
-  QPushButton* cancel = m_buttons->addButton(trKey("qtapp.dialog:cancel"), QDialogButtonBox::RejectRole);
+  QPushButton* cancel = m_buttons->addButton(Locale::tr("qtapp.dialog:cancel"), QDialogButtonBox::RejectRole);
   cancel->setObjectName(QStringLiteral("cancel"));
   connect(ok, &QPushButton::clicked, this,
     [this, ok]()
@@ -183,8 +178,8 @@ void DiagnosticReportDialog::requestServerReport()
 void DiagnosticReportDialog::askAndSave()
 {
   const QString proposed = proposedFileName(lastFolder(), QDateTime::currentDateTime());
-  const QString caption = trKey("qtapp.diagnostic_report_dialog:save_diagnostic_report");
-  const QString filter = trKey("qtapp.diagnostic_report_dialog:zip_file") + QStringLiteral(" (*.zip)");
+  const QString caption = Locale::tr("qtapp.diagnostic_report_dialog:save_diagnostic_report");
+  const QString filter = Locale::tr("qtapp.diagnostic_report_dialog:zip_file") + QStringLiteral(" (*.zip)");
   const QString file = saveDialog() ? saveDialog()(this, caption, proposed, filter) : QFileDialog::getSaveFileName(this, caption, proposed, filter);
   if(file.isEmpty())
   {

@@ -33,11 +33,6 @@ constexpr int columnValue = 1;
 constexpr int columnDescription = 2;
 constexpr int broadcastAddress = 65535;
 
-QString trKey(const char* key)
-{
-  return Locale::tr(QString::fromLatin1(key));
-}
-
 //! A decimal number in 0..65535, or -1.
 int readNumber(const QString& text)
 {
@@ -71,14 +66,14 @@ LNCVProgrammer::LNCVProgrammer(std::shared_ptr<Connection> connection, QWidget* 
   , m_module{new QComboBox(this)}
   , m_otherModule{new QSpinBox(this)}
   , m_address{new QSpinBox(this)}
-  , m_broadcastAddress{new QCheckBox(trKey("lncv_programmer:use_broadcast_address"), this)}
+  , m_broadcastAddress{new QCheckBox(Locale::tr("lncv_programmer:use_broadcast_address"), this)}
   , m_lncvs{new QTableWidget(0, 3, this)}
-  , m_start{new QPushButton(trKey("lncv_programmer:start"), this)}
-  , m_read{new QPushButton(trKey("lncv_programmer:read"), this)}
-  , m_write{new QPushButton(trKey("lncv_programmer:write"), this)}
-  , m_stop{new QPushButton(trKey("lncv_programmer:stop"), this)}
+  , m_start{new QPushButton(Locale::tr("lncv_programmer:start"), this)}
+  , m_read{new QPushButton(Locale::tr("lncv_programmer:read"), this)}
+  , m_write{new QPushButton(Locale::tr("lncv_programmer:write"), this)}
+  , m_stop{new QPushButton(Locale::tr("lncv_programmer:stop"), this)}
 {
-  setWindowTitle(trKey("lncv_programmer:lncv_programmer"));
+  setWindowTitle(Locale::tr("lncv_programmer:lncv_programmer"));
   Theme::setWindowIcon(*this, QStringLiteral("lncv_programmer"));
   m_interface->setObjectName(QStringLiteral("interface"));
   m_module->setObjectName(QStringLiteral("module"));
@@ -110,7 +105,7 @@ LNCVProgrammer::LNCVProgrammer(std::shared_ptr<Connection> connection, QWidget* 
   connect(m_write, &QPushButton::clicked, this, &LNCVProgrammer::write);
   connect(m_stop, &QPushButton::clicked, this, &LNCVProgrammer::stop);
 
-  m_lncvs->setHorizontalHeaderLabels({QStringLiteral("LNCV"), trKey("lncv_programmer:value"), trKey("lncv_programmer:description")});
+  m_lncvs->setHorizontalHeaderLabels({QStringLiteral("LNCV"), Locale::tr("lncv_programmer:value"), Locale::tr("lncv_programmer:description")});
   m_lncvs->horizontalHeader()->setStretchLastSection(true);
   m_lncvs->verticalHeader()->setVisible(false);
   m_lncvs->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -120,10 +115,10 @@ LNCVProgrammer::LNCVProgrammer(std::shared_ptr<Connection> connection, QWidget* 
 
   auto* startPage = new QWidget(m_pages);
   auto* form = new QFormLayout(startPage);
-  form->addRow(trKey("hardware:interface"), m_interface);
-  form->addRow(trKey("lncv_programmer:module"), m_module);
+  form->addRow(Locale::tr("hardware:interface"), m_interface);
+  form->addRow(Locale::tr("lncv_programmer:module"), m_module);
   form->addRow(QString(), m_otherModule);
-  form->addRow(trKey("hardware:address"), m_address);
+  form->addRow(Locale::tr("hardware:address"), m_address);
   form->addRow(QString(), m_broadcastAddress);
   form->addRow(QString(), m_start);
   m_pages->addWidget(startPage);
@@ -277,7 +272,7 @@ void LNCVProgrammer::start()
   m_startRequest.cancel();
   loadLNCVs();
   m_pages->widget(0)->setEnabled(false);
-  m_statusBar->showMessage(trKey("lncv_programmer:sending_start"));
+  m_statusBar->showMessage(Locale::tr("lncv_programmer:sending_start"));
 
   const ObjectPtr world = m_connection ? m_connection->world() : ObjectPtr();
   Method* method = world ? world->getMethod(QStringLiteral("get_lncv_programmer")) : nullptr;
@@ -328,7 +323,7 @@ void LNCVProgrammer::programmerReceived(const ObjectPtr& object, const std::opti
       [this](const bool& accepted, std::optional<const Error> e)
       {
         if(accepted)
-          m_statusBar->showMessage(trKey("lncv_programmer:waiting_for_module_to_respond"));
+          m_statusBar->showMessage(Locale::tr("lncv_programmer:waiting_for_module_to_respond"));
         else
           startFailed(e);
       }),
@@ -337,7 +332,7 @@ void LNCVProgrammer::programmerReceived(const ObjectPtr& object, const std::opti
 
 void LNCVProgrammer::startFailed(const std::optional<const Error>& error)
 {
-  QString text = trKey("lncv_programmer:sending_start_failed");
+  QString text = Locale::tr("lncv_programmer:sending_start_failed");
   if(error)
     text += QLatin1Char(' ') + error->toString();
   m_statusBar->showMessage(text, failureTimeoutMs);
@@ -349,7 +344,7 @@ void LNCVProgrammer::read()
   const int lncv = getSelectedLNCV();
   if(lncv == -1 || !m_programmer)
     return;
-  m_statusBar->showMessage(trKey("lncv_programmer:reading_lncv_x").arg(lncv));
+  m_statusBar->showMessage(Locale::tr("lncv_programmer:reading_lncv_x").arg(lncv));
   if(Method* method = m_programmer->getMethod(QStringLiteral("read")))
   {
     callMethod(*method, nullptr, lncv);
@@ -363,7 +358,7 @@ void LNCVProgrammer::write()
   const int value = getSelectedLNCVValue();
   if(lncv == -1 || value == -1 || !m_programmer)
     return;
-  m_statusBar->showMessage(trKey("lncv_programmer:writing_lncv_x").arg(lncv));
+  m_statusBar->showMessage(Locale::tr("lncv_programmer:writing_lncv_x").arg(lncv));
   if(Method* method = m_programmer->getMethod(QStringLiteral("write")))
   {
     callMethod(*method, nullptr, lncv, value);
@@ -397,7 +392,7 @@ void LNCVProgrammer::readResponse(const QList<QVariant>& arguments)
 
   if(!ok)
   {
-    m_statusBar->showMessage(trKey("lncv_programmer:reading_lncv_x_failed").arg(lncv), failureTimeoutMs);
+    m_statusBar->showMessage(Locale::tr("lncv_programmer:reading_lncv_x_failed").arg(lncv), failureTimeoutMs);
     setState(State::Idle);
     return;
   }
