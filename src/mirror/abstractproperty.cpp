@@ -1,6 +1,25 @@
 #include "mirror/abstractproperty.hpp"
 
+#include <QMetaMethod>
+#include <array>
+#include <utility>
+
 #include "protocol/error.hpp"
+
+BaseProperty::Receiver AbstractProperty::receiverOf(const QMetaMethod& signal) const
+{
+  static const std::array<std::pair<QMetaMethod, Receiver>, 5> typed{{
+    {QMetaMethod::fromSignal(&AbstractProperty::valueChangedBool), BoolReceiver},
+    {QMetaMethod::fromSignal(&AbstractProperty::valueChangedInt), IntReceiver},
+    {QMetaMethod::fromSignal(&AbstractProperty::valueChangedInt64), Int64Receiver},
+    {QMetaMethod::fromSignal(&AbstractProperty::valueChangedDouble), DoubleReceiver},
+    {QMetaMethod::fromSignal(&AbstractProperty::valueChangedString), StringReceiver},
+  }};
+  for(const auto& [method, receiver] : typed)
+    if(signal == method)
+      return receiver;
+  return BaseProperty::receiverOf(signal);
+}
 
 int AbstractProperty::setValueBool(bool, std::function<void(std::optional<Error>)>)
 {

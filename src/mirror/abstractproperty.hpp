@@ -50,4 +50,5 @@ Q_SIGNALS:
 
 protected:
   using BaseProperty::BaseProperty;
+  Receiver receiverOf(const QMetaMethod& signal) const override;
 };

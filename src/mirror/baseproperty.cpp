@@ -1,5 +1,7 @@
 #include "mirror/baseproperty.hpp"
 
+#include <QMetaMethod>
+
 const QString BaseProperty::enumOrSetNameEmpty;
 
 BaseProperty::BaseProperty(Object& object, const QString& name, ValueType type, PropertyFlags flags)
@@ -11,6 +13,12 @@ BaseProperty::BaseProperty(Object& object, const QString& name, ValueType type, 
 
 void BaseProperty::connectNotify(const QMetaMethod& signal)
 {
-  m_hasReceivers = true;
+  m_receivers |= receiverOf(signal);
   InterfaceItem::connectNotify(signal);
+}
+
+BaseProperty::Receiver BaseProperty::receiverOf(const QMetaMethod& signal) const
+{
+  static const QMetaMethod valueChangedSignal = QMetaMethod::fromSignal(&BaseProperty::valueChanged);
+  return signal == valueChangedSignal ? ValueChangedReceiver : OtherReceiver;
 }

@@ -30,7 +30,21 @@ public:
   Kind kind() const { return m_kind; }
   //! False while no signal of the property was ever connected: an emission
   //! then reaches nobody and runs nothing, so it is left out.
-  bool hasReceivers() const { return m_hasReceivers; }
+  //! Signals connected at some time (a bit each, kept after a disconnect):
+  //! what has none is not emitted.
+  enum Receiver : uint8_t
+  {
+    ValueChangedReceiver = 0x01,
+    BoolReceiver = 0x02,
+    IntReceiver = 0x04,
+    Int64Receiver = 0x08,
+    DoubleReceiver = 0x10,
+    StringReceiver = 0x20,
+    OtherReceiver = 0x40,
+  };
+  //! True once any of the property's signals was connected.
+  bool hasReceivers() const { return m_receivers != 0; }
+  bool hasReceivers(uint8_t receivers) const { return (m_receivers & receivers) != 0; }
 
   virtual const QString& enumName() const { return enumOrSetNameEmpty; }
   virtual const QString& setName() const { return enumOrSetNameEmpty; }
@@ -42,6 +56,8 @@ Q_SIGNALS:
 protected:
   BaseProperty(Object& object, const QString& name, ValueType type, PropertyFlags flags);
   void connectNotify(const QMetaMethod& signal) override;
+  //! The receiver bit of one of the property's signals.
+  virtual Receiver receiverOf(const QMetaMethod& signal) const;
   void setKind(Kind kind) { m_kind = kind; }
 
 private:
@@ -49,5 +65,5 @@ private:
   const PropertyFlags m_flags;
   // in the padding after the flags: no bigger than without them
   Kind m_kind = Kind::Other;
-  bool m_hasReceivers = false;
+  uint8_t m_receivers = 0;
 };

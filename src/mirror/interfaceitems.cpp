@@ -22,6 +22,25 @@ uint32_t nameKey(QLatin1StringView name)
     key = key * 31u + static_cast<unsigned char>(c);
   return key;
 }
+
+// Names compared as they are held: the item's text against the same text or
+// against Latin-1 bytes off the wire, one character per byte.
+bool sameName(const QString& name, QStringView other)
+{
+  return name == other;
+}
+
+bool sameName(const QString& name, QLatin1StringView other)
+{
+  if(name.size() != other.size())
+    return false;
+  const char16_t* a = QStringView(name).utf16();
+  const char* b = other.data();
+  for(qsizetype i = 0; i < other.size(); ++i)
+    if(a[i] != static_cast<unsigned char>(b[i]))
+      return false;
+  return true;
+}
 }
 
 void InterfaceItems::add(InterfaceItem& item)
@@ -43,12 +62,17 @@ void InterfaceItems::clear()
   m_entries.clear();
 }
 
+void InterfaceItems::shrink()
+{
+  m_entries.shrink_to_fit();
+}
+
 template<class Name>
 InterfaceItem* InterfaceItems::findItem(Name name, BaseProperty::Kind* kind) const
 {
   const uint32_t key = nameKey(name);
   for(const auto& entry : m_entries)
-    if(entry.key == key && entry.item->name() == name)
+    if(entry.key == key && sameName(entry.item->name(), name))
     {
       if(kind)
         *kind = entry.kind;

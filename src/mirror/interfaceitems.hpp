@@ -19,6 +19,8 @@ public:
   //! appends the name to the order.
   void add(InterfaceItem& item);
   void clear();
+  //! Frees what was reserved beyond the items added: for an object complete.
+  void shrink();
 
   //! The item added last under that name, or null.
   InterfaceItem* find(const QString& name) const;
@@ -36,19 +38,20 @@ public:
   QStringList categories() const;
 
 private:
-  template<class Name>
-  InterfaceItem* findItem(Name name, BaseProperty::Kind* kind = nullptr) const;
-
   // One entry per add(), in order: the item and a hash of its name. A name
-  // added again points its earlier entries at the newer item too. Searched
-  // straight through: an object has a few dozen items, the keys sit beside
-  // the pointers in a few cache lines, and only an item whose key matches
-  // has its name compared.
+  // added again points its earlier entries at the newer item too.
   struct Entry
   {
     uint32_t key;
     BaseProperty::Kind kind; // in the padding before the pointer
     InterfaceItem* item;
   };
+
+  template<class Name>
+  InterfaceItem* findItem(Name name, BaseProperty::Kind* kind = nullptr) const;
+
+  // Searched straight through: an object has a few dozen items, the keys sit
+  // beside the pointers in a few cache lines read in order, and only an item
+  // whose key matches has its name compared.
   std::vector<Entry> m_entries;
 };

@@ -138,29 +138,88 @@ void Property::applyEcho(const QVariant& value)
   emitValueSignals();
 }
 
+namespace
+{
+bool isAscii(QByteArrayView bytes)
+{
+  for(char c : bytes)
+    if(static_cast<unsigned char>(c) >= 0x80)
+      return false;
+  return true;
+}
+}
+
+template<class T>
+void Property::storeValue(T value)
+{
+  if constexpr(std::is_same_v<T, QByteArrayView>)
+  {
+    // ASCII text over a text of its own with room for it: written where it is
+    if(!value.isEmpty() && m_value.metaType() == QMetaType::fromType<QString>() && m_value.isDetached())
+    {
+      QString& text = *static_cast<QString*>(const_cast<void*>(m_value.constData()));
+      if(text.isDetached() && text.capacity() >= value.size() && isAscii(value))
+      {
+        text.resize(value.size());
+        QChar* out = text.data();
+        for(qsizetype i = 0; i < value.size(); ++i)
+          out[i] = QChar(static_cast<unsigned char>(value[i]));
+        return;
+      }
+    }
+    // as the value reader makes it, so an empty text stays what it was
+    m_value = value.isEmpty() ? QString::fromUtf8(QByteArray(value.data(), 0)) : QString::fromUtf8(value);
+  }
+  else if(m_value.metaType() == QMetaType::fromType<T>() && m_value.isDetached())
+    *static_cast<T*>(const_cast<void*>(m_value.constData())) = value;
+  else
+    m_value = QVariant::fromValue(value);
+}
+
+template<class T>
+void Property::applyEchoValue(T value)
+{
+  storeValue(value);
+  emitValueSignals();
+}
+
+template void Property::applyEchoValue(bool);
+template void Property::applyEchoValue(qint64);
+template void Property::applyEchoValue(double);
+template void Property::applyEchoValue(QByteArrayView);
+template void Property::storeValue(bool);
+template void Property::storeValue(qint64);
+template void Property::storeValue(double);
+template void Property::storeValue(QByteArrayView);
+
 void Property::emitValueSignals()
 {
   if(!hasReceivers())
     return;
-  Q_EMIT valueChanged();
+  if(hasReceivers(ValueChangedReceiver))
+    Q_EMIT valueChanged();
   switch(m_value.typeId())
   {
     case QMetaType::Bool:
-      Q_EMIT valueChangedBool(m_value.toBool());
+      if(hasReceivers(BoolReceiver))
+        Q_EMIT valueChangedBool(m_value.toBool());
       break;
     case QMetaType::LongLong:
     {
       const qint64 v = m_value.toLongLong();
-      Q_EMIT valueChangedInt64(v);
-      if(v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())
+      if(hasReceivers(Int64Receiver))
+        Q_EMIT valueChangedInt64(v);
+      if(v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max() && hasReceivers(IntReceiver))
         Q_EMIT valueChangedInt(static_cast<int>(v));
       break;
     }
     case QMetaType::Double:
-      Q_EMIT valueChangedDouble(m_value.toDouble());
+      if(hasReceivers(DoubleReceiver))
+        Q_EMIT valueChangedDouble(m_value.toDouble());
       break;
     case QMetaType::QString:
-      Q_EMIT valueChangedString(m_value.toString());
+      if(hasReceivers(StringReceiver))
+        Q_EMIT valueChangedString(m_value.toString());
       break;
     default:
       break;

@@ -40,6 +40,12 @@ protected:
   //! Applies an echo: stores the value, then emits valueChanged() and the
   //! signal of the value's own type.
   void applyEcho(const QVariant& value);
+  //! The same for a value as read off the wire: bool, qint64, double or
+  //! UTF-8 bytes. Written over the value held when it is of that type.
+  template<class T>
+  void applyEchoValue(T value);
+  template<class T>
+  void storeValue(T value);
   void emitValueSignals();
 
   QVariant m_value;

@@ -23,9 +23,15 @@ Q_SIGNALS:
 
 private:
   using Property::applyEcho;
+  using Property::applyEchoValue;
   //! Echo with a unit: value and unit stored first, then unitChanged() when
   //! the unit differed, then the value signals.
   void applyEcho(const QVariant& value, qint64 unitValue);
+  //! The same for a number as read off the wire (qint64 or double).
+  template<class T>
+  void applyEchoValue(T value, qint64 unitValue);
+  //! Stores the unit, then signals as applyEcho() does.
+  void finishEcho(qint64 unitValue);
 
   const QString m_unitName;
   qint64 m_unitValue;

@@ -229,19 +229,20 @@ private:
   ObjectPtr m_world;
   //! Receiver of server-log events; not owned, null while forwarding is off.
   ServerLogTableModel* serverLogModel = nullptr;
-  // hashed: every event looks its object up by handle. The pointer is the
-  // mirror's while the weak pointer has not expired: read without a count.
+  // hashed: every event looks its object up by handle. An entry goes when
+  // the last reference to its mirror goes, so its pointer is the live
+  // mirror's: read without a count, nor a look at the weak pointer's.
   struct Registered
   {
     Object* object;
     std::weak_ptr<Object> weak;
   };
   QHash<uint32_t, Registered> objects;
-  //! The live mirror of a handle without taking a reference, or null.
-  Object* liveObjectPointer(uint32_t handle) const
+  //! The entry of a live mirror, or null.
+  const Registered* liveEntry(uint32_t handle) const
   {
     auto it = objects.constFind(handle);
-    return it != objects.cend() && !it->weak.expired() ? it->object : nullptr;
+    return it != objects.cend() ? &*it : nullptr;
   }
   // shared texts by their bytes, looked up without making a text first
   struct BytesHash

@@ -121,9 +121,10 @@ void Connection::processPropertyChanged(const Message& message)
   const auto handle = message.read<uint32_t>();
   if(message.failed())
     return;
-  Object* object = liveObjectPointer(handle);
-  if(!object)
+  const Registered* registered = liveEntry(handle);
+  if(!registered)
     return;
+  Object* object = registered->object;
   // the name is looked up where it lies in the frame: no text is made per event
   const QLatin1StringView name(message.read<QByteArrayView>());
   const auto type = message.read<ValueType>();
@@ -138,33 +139,61 @@ void Connection::processPropertyChanged(const Message& message)
   // runs here that could free either.
   ObjectPtr keepAlive;
   if(static_cast<BaseProperty*>(item)->hasReceivers())
-    keepAlive = liveObject(handle);
+    keepAlive = registered->weak.lock();
 
   switch(kind)
   {
     case BaseProperty::Kind::Property:
     case BaseProperty::Kind::UnitProperty:
+    {
+      // read as the wire holds it and stored over the value held, no
+      // QVariant made; an object id cannot apply to a value
+      const bool hasUnit = kind == BaseProperty::Kind::UnitProperty && (type == ValueType::Integer || type == ValueType::Float);
+      const auto apply = [&](auto value)
+      {
+        const qint64 unit = hasUnit ? message.read<int64_t>() : 0;
+        if(message.failed())
+          return;
+        using Value = decltype(value);
+        if constexpr(std::is_same_v<Value, qint64> || std::is_same_v<Value, double>)
+        {
+          if(hasUnit)
+          {
+            static_cast<UnitProperty*>(item)->applyEchoValue(value, unit);
+            return;
+          }
+        }
+        static_cast<Property*>(item)->applyEchoValue(value);
+      };
+      switch(type)
+      {
+        case ValueType::Boolean:
+          apply(message.read<uint8_t>() != 0);
+          break;
+        case ValueType::Enum:
+        case ValueType::Integer:
+        case ValueType::Set:
+          apply(static_cast<qint64>(message.read<int64_t>()));
+          break;
+        case ValueType::Float:
+          apply(message.read<double>());
+          break;
+        case ValueType::String:
+          apply(message.read<QByteArrayView>());
+          break;
+        default:
+          break;
+      }
+      return;
+    }
     case BaseProperty::Kind::ObjectProperty:
     {
       if(!isValidValueType(type))
         return;
       const QVariant value = readValue(message, type);
-      const bool hasUnit = kind == BaseProperty::Kind::UnitProperty && (type == ValueType::Integer || type == ValueType::Float);
-      const qint64 unit = hasUnit ? message.read<int64_t>() : 0;
-      if(message.failed())
-        return;
-      // an object id cannot apply to a value, nor a value to a reference
-      if(kind == BaseProperty::Kind::ObjectProperty)
-      {
-        if(type == ValueType::Object)
-          static_cast<ObjectProperty*>(item)->applyEcho(value.toString());
-      }
-      else if(type == ValueType::Object)
-        return;
-      else if(hasUnit)
-        static_cast<UnitProperty*>(item)->applyEcho(value, unit);
-      else
-        static_cast<Property*>(item)->applyEcho(value);
+      // a value cannot apply to a reference
+      if(!message.failed() && type == ValueType::Object)
+        static_cast<ObjectProperty*>(item)->applyEcho(value.toString());
       return;
     }
     case BaseProperty::Kind::VectorProperty:

@@ -103,6 +103,7 @@ ObjectPtr Connection::readObject(const Message& message)
   while(!message.atBlockEnd())
     readItem(*object, message);
   message.readBlockEnd();
+  object->m_interfaceItems.shrink();
   // a mirror cut short stays as far as it was read, but is not announced
   if(!message.failed())
     object->created();

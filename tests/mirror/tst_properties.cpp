@@ -297,6 +297,79 @@ private Q_SLOTS:
     QCOMPARE(recorder.signalsSeen.size(), 2 * expected.size() - (expected.contains("unit=2") || expected.contains("unit=3") ? 1 : 0));
   }
 
+  // each signal connected alone: the signals nobody is connected to are not
+  // emitted, so each must still reach its own receiver
+  void echoesReachALoneReceiver_data()
+  {
+    QTest::addColumn<QString>("property");
+    QTest::addColumn<QByteArray>("signal");
+    QTest::addColumn<QByteArray>("typeAndValue");
+    QTest::addColumn<QVariant>("argument");
+
+    QTest::newRow("valueChanged") << "counter" << QByteArray("valueChanged") << hex("03") + i64(5) << QVariant();
+    QTest::newRow("bool") << "edit" << QByteArray("valueChangedBool") << hex("01 01") << QVariant(true);
+    QTest::newRow("int") << "counter" << QByteArray("valueChangedInt") << hex("03") + i64(-7) << QVariant(-7);
+    QTest::newRow("int64") << "counter" << QByteArray("valueChangedInt64") << hex("03") + i64(4294967296) << QVariant(qint64(4294967296));
+    QTest::newRow("double") << "scale" << QByteArray("valueChangedDouble") << hex("04") + f64(0.5) << QVariant(0.5);
+    QTest::newRow("string") << "name" << QByteArray("valueChangedString") << hex("05") + byteString("Yard") << QVariant(QStringLiteral("Yard"));
+    QTest::newRow("unit") << "speed" << QByteArray("unitChanged") << hex("04") + f64(1.0) + i64(2) << QVariant();
+  }
+
+  void echoesReachALoneReceiver()
+  {
+    QFETCH(QString, property);
+    QFETCH(QByteArray, signal);
+    QFETCH(QByteArray, typeAndValue);
+    QFETCH(QVariant, argument);
+
+    TestSession session;
+    SampleWorld::fill(session.world);
+    QVERIFY(session.start());
+    auto* p = session.connection->world()->getProperty(property);
+    QMetaMethod method;
+    for(int i = 0; i < p->metaObject()->methodCount(); ++i)
+      if(p->metaObject()->method(i).methodType() == QMetaMethod::Signal && p->metaObject()->method(i).name() == signal)
+        method = p->metaObject()->method(i);
+    QVERIFY(method.isValid());
+    QSignalSpy spy(p, method);
+    session.server.sendRaw(echo(property.toLatin1(), typeAndValue));
+    roundTrip(session);
+    QCOMPARE(spy.count(), 1);
+    if(argument.isValid())
+      QCOMPARE(spy.at(0).at(0), argument);
+  }
+
+  // an echoed value is written over the one held where it can be: a copy
+  // taken before keeps what it was, whatever the length and the text
+  void echoedTextsLeaveCopiesAlone()
+  {
+    TestSession session;
+    SampleWorld::fill(session.world);
+    QVERIFY(session.start());
+    auto* name = session.connection->world()->getProperty(QStringLiteral("name"));
+    auto* counter = session.connection->world()->getProperty(QStringLiteral("counter"));
+    const QStringList texts{"first", "other", "ab", "a much longer text than before", QString::fromUtf8("K\xc3\xb6ln"), "plain", QString(), "again"};
+    QString previous = name->toString();
+    qint64 previousCount = counter->toInt64();
+    for(const QString& text : texts)
+    {
+      const QString copy = name->toString();
+      const QVariant variant = name->toVariant();
+      const QVariant count = counter->toVariant();
+      session.server.sendRaw(echo("name", hex("05") + byteString(text.toUtf8())));
+      session.server.sendRaw(echo("counter", hex("03") + i64(text.size())));
+      roundTrip(session);
+      QCOMPARE(name->toString(), text);
+      QCOMPARE(name->toVariant().typeId(), QMetaType::QString);
+      QCOMPARE(copy, previous);
+      QCOMPARE(variant.toString(), previous);
+      QCOMPARE(count, QVariant(previousCount));
+      QCOMPARE(counter->toInt64(), text.size());
+      previous = text;
+      previousCount = text.size();
+    }
+  }
+
   void objectPropertyEchoes()
   {
     TestSession session;
