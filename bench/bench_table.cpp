@@ -8,7 +8,8 @@
 //
 // Beside it, in the same run: a baseline that copies the same frames and
 // steps over their texts, and one that reads the same cells from a flat
-// array of texts.
+// array of texts through a QVariant, in order and in the same spread, with
+// the ratios of the model to it.
 
 #include <QCoreApplication>
 #include <memory>
@@ -81,6 +82,22 @@ std::shared_ptr<TableModel> openTable(Connection& connection, const ObjectPtr& l
   return model;
 }
 
+//! The row of the i-th spread read: a step of 7919 rows, prime to the row count.
+uint32_t spreadRow(uint32_t i)
+{
+  return (i * 7919u) % rowCount;
+}
+
+//! Reads cells spread over the whole table as a view does, through data().
+//! Kept out of line, so that a profile can collect this pass alone.
+[[gnu::noinline]] uint64_t readSpread(const QAbstractItemModel& model)
+{
+  uint64_t characters = 0;
+  for(uint32_t i = 0; i < rowCount; ++i)
+    characters += static_cast<uint64_t>(model.data(model.index(static_cast<int>(spreadRow(i)), static_cast<int>(i % columnCount))).toString().size());
+  return characters;
+}
+
 struct Round
 {
   double updateSeconds = 0;
@@ -123,13 +140,8 @@ Round scroll(const std::vector<QByteArray>& frames)
     }
 
     // every cell is stored now: reads jump about the whole table
-    uint64_t spread = 0;
     bench::Stopwatch jumps;
-    for(uint32_t i = 0; i < rowCount; ++i)
-    {
-      const uint32_t row = (i * 7919u) % rowCount;
-      spread += static_cast<uint64_t>(model->data(model->index(static_cast<int>(row), static_cast<int>(i % columnCount))).toString().size());
-    }
+    const uint64_t spread = readSpread(*model);
     round.spreadSeconds = jumps.seconds();
 
     round.complete = round.resets == frames.size() && model->getValue(1, rowCount - 1) == cellText(1, rowCount - 1) && characters > 0 && spread > 0;
@@ -163,6 +175,16 @@ double readFlat(const std::vector<QString>& cells, uint64_t& characters)
       characters += static_cast<uint64_t>(QVariant(cells[row * columnCount + column]).toString().size());
   return clock.seconds();
 }
+
+//! Reads the cells of the spread pass from the flat array, right after the
+//! pass in order, as the model's spread pass follows its scroll.
+[[gnu::noinline]] double readFlatSpread(const std::vector<QString>& cells, uint64_t& characters)
+{
+  bench::Stopwatch clock;
+  for(uint32_t i = 0; i < rowCount; ++i)
+    characters += static_cast<uint64_t>(QVariant(cells[spreadRow(i) * columnCount + i % columnCount]).toString().size());
+  return clock.seconds();
+}
 }
 
 int main(int argc, char** argv)
@@ -183,6 +205,7 @@ int main(int argc, char** argv)
   std::vector<double> spread;
   std::vector<double> walk;
   std::vector<double> flat;
+  std::vector<double> flatSpread;
   uint64_t sink = 0;
   bool complete = true;
   Round last;
@@ -190,6 +213,7 @@ int main(int argc, char** argv)
   {
     walk.push_back(walkFrames(frames, sink));
     flat.push_back(readFlat(cells, sink));
+    flatSpread.push_back(readFlatSpread(cells, sink));
     last = scroll(frames);
     complete = last.complete;
     update.push_back(last.updateSeconds);
@@ -211,11 +235,18 @@ int main(int argc, char** argv)
   bench::figure("table.baseline_copy_walk.us_per_update", bench::best(walk) * 1e6 / updates, "us");
   bench::figure("table.update_applied.us_per_update", bench::best(update) * 1e6 / updates, "us");
   bench::figure("table.update_applied.ns_per_cell", bench::best(update) * 1e9 / (updates * rowsPerUpdate * columnCount), "ns");
-  bench::figure("table.baseline_flat_array.ns_per_read", bench::best(flat) * 1e9 / (rowCount * columnCount), "ns");
-  bench::figure("table.data_scrolling.ns_per_call", bench::best(read) * 1e9 / reads, "ns");
-  bench::figure("table.data_full_table_spread.ns_per_call", bench::best(spread) * 1e9 / rowCount, "ns");
+  const double flatNs = bench::best(flat) * 1e9 / (rowCount * columnCount);
+  const double flatSpreadNs = bench::best(flatSpread) * 1e9 / rowCount;
+  const double readNs = bench::best(read) * 1e9 / reads;
+  const double spreadNs = bench::best(spread) * 1e9 / rowCount;
+  bench::figure("table.baseline_flat_array.ns_per_read", flatNs, "ns");
+  bench::figure("table.data_scrolling.ns_per_call", readNs, "ns");
+  bench::figure("table.data_scrolling.ratio_to_flat_array", readNs / flatNs, "x");
+  bench::figure("table.baseline_flat_array_spread.ns_per_read", flatSpreadNs, "ns");
+  bench::figure("table.data_full_table_spread.ns_per_call", spreadNs, "ns");
+  bench::figure("table.data_full_table_spread.ratio_to_flat_array", spreadNs / flatSpreadNs, "x");
   bench::figure("table.goal.spread_ns_per_call", goalSpreadNs, "ns");
-  bench::verdict("table.goal", bench::best(spread) * 1e9 / rowCount <= goalSpreadNs);
+  bench::verdict("table.goal", spreadNs <= goalSpreadNs);
   if(sink == 42)
     std::puts("");
   return 0;

@@ -27,6 +27,13 @@ int TableModel::columnCount(const QModelIndex&) const
   return static_cast<int>(m_columnHeaders.size());
 }
 
+QModelIndex TableModel::index(int row, int column, const QModelIndex&) const
+{
+  if(row < 0 || column < 0 || row >= rowCount() || column >= columnCount())
+    return {};
+  return createIndex(row, column);
+}
+
 QVariant TableModel::data(const QModelIndex& index, int role) const
 {
   if(role != Qt::DisplayRole)
@@ -123,38 +130,33 @@ QString TableModel::getValue(int column, int row) const
 {
   const auto c = static_cast<uint32_t>(column);
   const auto r = static_cast<uint32_t>(row);
-  if(c < m_columns && r / pageRows < m_pages.size())
-    if(const QString* page = m_pages[r / pageRows].get())
-      if(const QString& text = page[(r % pageRows) * m_columns + c]; !text.isNull())
-        return text;
+  if(const TableCell* cell = m_cells.find(c, r); cell && !cell->isNull())
+    return cell->text();
   if(m_farTexts.isEmpty())
     return {};
   return m_farTexts.value((uint64_t(c) << 32) | r);
 }
 
-bool TableModel::isDense(uint32_t column, uint32_t row) const
+bool TableModel::reserveDense(uint32_t column, uint32_t row)
 {
-  return column < maxDenseColumns && row < maxDenseRows && row < static_cast<uint32_t>(std::max(m_rowCount, 0));
-}
-
-void TableModel::widenPages(uint32_t columns)
-{
-  for(auto& page : m_pages)
-  {
-    if(!page)
-      continue;
-    auto wider = std::make_unique<QString[]>(pageRows * columns);
-    for(uint32_t r = 0; r < pageRows; ++r)
-      for(uint32_t c = 0; c < m_columns; ++c)
-        wider[r * columns + c] = std::move(page[r * m_columns + c]);
-    page = std::move(wider);
-  }
-  m_columns = columns;
+  const uint32_t rows = m_cells.rows();
+  if(column < m_cells.columns() && row < rows)
+    return true;
+  const uint32_t tableRows = static_cast<uint32_t>(std::max(m_rowCount, 0));
+  if(column >= maxDenseColumns || row >= maxDenseRows || row >= tableRows)
+    return false;
+  const uint32_t columns = std::max(m_cells.columns(), column + 1);
+  if(uint64_t(std::max(rows, row + 1)) * columns > maxDenseCells)
+    return false;
+  // room for every row of the table at once; a table that grows later
+  // doubles it, so a table grown row by row is moved only a few times
+  const auto rowLimit = static_cast<uint32_t>(std::min<uint64_t>(maxDenseRows, maxDenseCells / columns));
+  return m_cells.resize(row < rows ? rows : std::min(rowLimit, std::max(tableRows, rows * 2)), columns);
 }
 
 void TableModel::storeText(uint32_t column, uint32_t row, const QString& text)
 {
-  if(!isDense(column, row))
+  if(!reserveDense(column, row))
   {
     m_farTexts.insert((uint64_t(column) << 32) | row, text);
     return;
@@ -162,12 +164,5 @@ void TableModel::storeText(uint32_t column, uint32_t row, const QString& text)
   // a text kept aside while the row was beyond the table gives way
   if(!m_farTexts.isEmpty())
     m_farTexts.remove((uint64_t(column) << 32) | row);
-  if(column >= m_columns)
-    widenPages(column + 1);
-  const uint32_t index = row / pageRows;
-  if(index >= m_pages.size())
-    m_pages.resize(index + 1);
-  if(!m_pages[index])
-    m_pages[index] = std::make_unique<QString[]>(pageRows * m_columns);
-  m_pages[index][(row % pageRows) * m_columns + column] = text;
+  m_cells.at(column, row).assign(text);
 }

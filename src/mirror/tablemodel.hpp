@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <memory>
 #include <utility>
-#include <vector>
+
+#include "mirror/tablecell.hpp"
 
 class Connection;
 
@@ -31,6 +32,8 @@ public:
   //! A negative count from the server counts as no rows.
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+  //! As QAbstractTableModel's, without two virtual calls on a view's every cell.
+  QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
@@ -68,23 +71,18 @@ private:
   //! Stores one cell text.
   void storeText(uint32_t column, uint32_t row, const QString& text);
 
-  //! Whether a cell goes to the dense rows: those of the table as the server
-  //! counts them, up to a bound.
-  bool isDense(uint32_t column, uint32_t row) const;
+  //! Whether the cells can hold the cell: a row of the table as the server
+  //! counts it, within bounds, the storage grown as needed.
+  bool reserveDense(uint32_t column, uint32_t row);
 
-  //! Gives every row of the pages room for columns cells.
-  void widenPages(uint32_t columns);
-
-  // Cell texts in pages of pageRows rows, a page allocated when a cell of it
-  // arrives, each row m_columns cells wide: any cell is read in constant
-  // time, at most two cache misses away. Cells beyond the table's rows or
-  // far out, which only a server that sends a region beyond its table can
-  // reach, go to a hash instead, so storage stays bounded by the table and by
-  // what was received.
-  static constexpr uint32_t pageRows = 64;
+  // Cells of the table's rows in one array, row by row, grown as cells
+  // arrive: any cell is read in constant time, one cache miss away. Cells
+  // beyond the table's rows or far out, which only a server that sends a
+  // region beyond its table can reach, go to a hash instead, so storage
+  // stays bounded by the table and by what was received.
   static constexpr uint32_t maxDenseRows = 1u << 20;
   static constexpr uint32_t maxDenseColumns = 1024;
-  uint32_t m_columns = 0;
-  std::vector<std::unique_ptr<QString[]>> m_pages;
+  static constexpr uint64_t maxDenseCells = 1u << 22;
+  TableCells m_cells;
   QHash<uint64_t, QString> m_farTexts; // column << 32 | row
 };

@@ -391,6 +391,79 @@ private Q_SLOTS:
     QVERIFY(resets.onlyResets());
   }
 
+  void textsOfAnyLength_data()
+  {
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::newRow("empty and long") << QStringLiteral("") << QString(200, u'x');
+    QTest::newRow("fifteen and sixteen units") << QString(15, u'a') << QString(16, u'b');
+    QTest::newRow("two long") << QString(16, u'b') << QString(40, u'y');
+    // fourteen units and a character outside the basic plane make sixteen
+    QTest::newRow("surrogate pair at the end") << QString(14, u'c') + QString::fromUcs4(U"\U0001F682") << QStringLiteral("Ä");
+    QTest::newRow("two short") << QStringLiteral("Free") << QStringLiteral("Occupied");
+  }
+
+  void textsOfAnyLength()
+  {
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    MirrorSession session;
+    describeList(session);
+    QVERIFY(session.start());
+    auto model = openTable(session);
+    ResetCounter resets(*model);
+    // two cells, then each overwritten with the other's text
+    session.mirror.pushRegion(tableHandle, 0, 1, 1, 1, {first, second});
+    QTRY_COMPARE_WITH_TIMEOUT(resets.count(), 1, 10000);
+    QCOMPARE(model->getValue(0, 1), first);
+    QCOMPARE(model->data(model->index(1, 1)).toString(), second);
+    session.mirror.pushRegion(tableHandle, 0, 1, 1, 1, {second, first});
+    QTRY_COMPARE_WITH_TIMEOUT(resets.count(), 2, 10000);
+    QCOMPARE(model->data(model->index(1, 0)).toString(), second);
+    QCOMPARE(model->getValue(1, 1), first);
+    QCOMPARE(model->getValue(1, 1).size(), first.size());
+    QVERIFY(model->getValue(0, 0).isNull());
+  }
+
+  void cellsKeptWhileTheTableGrows_data()
+  {
+    // cells in the order they arrive as (column, row); (-1, n) is a new row count
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QList<QPoint>>("cells");
+    QTest::newRow("rows far apart") << 3000 << QList<QPoint>{{0, 0}, {1, 2000}, {0, 2999}, {1, 1}};
+    QTest::newRow("wider after rows arrived") << 100 << QList<QPoint>{{0, 0}, {0, 50}, {1, 99}, {7, 1}, {3, 99}, {0, 51}};
+    QTest::newRow("more rows after cells arrived") << 10 << QList<QPoint>{{0, 0}, {1, 9}, {-1, 11}, {1, 10}, {-1, 5000}, {0, 4999}, {5, 3}};
+    // a million rows a thousand columns wide are more than the cells kept in
+    // the array: the rest is kept apart
+    QTest::newRow("beyond the stored cells") << 1000000 << QList<QPoint>{{1000, 0}, {1000, 999999}, {2, 500000}, {0, 1}, {1023, 4000}};
+  }
+
+  void cellsKeptWhileTheTableGrows()
+  {
+    QFETCH(int, rows);
+    QFETCH(QList<QPoint>, cells);
+    MirrorSession session;
+    describeList(session, QStringLiteral("train_list_table_model"), rows);
+    QVERIFY(session.start());
+    auto model = openTable(session);
+    ResetCounter resets(*model);
+    // long and short texts in turn
+    auto text = [](const QPoint& cell) { return (cell.x() + cell.y()) % 2 ? QStringLiteral("%1.%2").arg(cell.x()).arg(cell.y()) : QStringLiteral("column %1 of row %2").arg(cell.x()).arg(cell.y()); };
+    for(const QPoint& cell : cells)
+    {
+      if(cell.x() < 0)
+        session.mirror.pushRowCount(tableHandle, cell.y());
+      else
+        session.mirror.pushRegion(tableHandle, cell.x(), cell.x(), cell.y(), cell.y(), {text(cell)});
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(resets.count(), cells.size(), 10000);
+    for(const QPoint& cell : cells)
+      if(cell.x() >= 0)
+        QCOMPARE(model->getValue(cell.x(), cell.y()), text(cell));
+    QCOMPARE(model->data(model->index(0, 1)).toString(), QString());
+    QVERIFY(resets.onlyResets());
+  }
+
   void regionUpdatesAreBounded_data()
   {
     QTest::addColumn<QList<uint32_t>>("bounds");
