@@ -29,8 +29,6 @@ class UnitProperty;
 // looked at. Keys and the wheel drive the train and switch functions.
 class ThrottleWidget : public QWidget
 {
-  friend class ScreenShotDialog;
-
 public:
   struct VehicleDecoder
   {
@@ -47,6 +45,8 @@ public:
   const ObjectPtr& throttle() const { return m_throttle; }
   //! This window's throttle holds a train (it only ever asks for its own).
   bool throttleAcquired() const;
+  //! The status line's button that acquires, steals or releases the train.
+  ThrottleButton* throttleAction() const { return m_throttleAction; }
 
   // drive commands: nothing unless acquired and the method exists, except
   // that an emergency stop works without holding the train

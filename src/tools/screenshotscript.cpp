@@ -502,10 +502,10 @@ std::deque<ScreenShotDialog::Step> ScreenShotDialog::script()
   steps.emplace_back([this, throttleWidget]()
     {
       ThrottleWidget* throttle = throttleWidget();
-      if(!throttle || !throttle->m_throttleAction)
+      if(!throttle || !throttle->throttleAction())
         return false;
       saveWidgetImage(getSubWindow(QStringLiteral("train_1"), SubWindowType::Throttle), QStringLiteral("getting-started/train-throttle.png"));
-      Q_EMIT throttle->m_throttleAction->clicked();
+      Q_EMIT throttle->throttleAction()->clicked();
       return true;
     });
   steps.emplace_back([this]()
@@ -548,11 +548,11 @@ std::deque<ScreenShotDialog::Step> ScreenShotDialog::script()
   steps.emplace_back([newBoardWizard]()
     {
       NewBoardWizard* wizard = newBoardWizard();
-      if(!wizard || !wizard->m_name)
+      if(!wizard || !wizard->nameProperty())
         return false;
       if(QAbstractButton* next = wizard->button(QWizard::NextButton))
         next->setFocus(Qt::OtherFocusReason);
-      wizard->m_name->setValueString(QStringLiteral("Example layout"));
+      wizard->nameProperty()->setValueString(QStringLiteral("Example layout"));
       return true;
     });
   steps.push_back(onBoardWizard([](NewBoardWizard& wizard) { wizard.next(); }));

@@ -13,10 +13,12 @@ class Object;
 class NewBoardWizard : public Wizard
 {
   Q_OBJECT
-  friend class ScreenShotDialog;
 
 public:
   NewBoardWizard(std::shared_ptr<Object> board, QWidget* parent = nullptr);
+
+  //! The board's "name", null when the board has none.
+  AbstractProperty* nameProperty() const { return m_name; }
 
 private:
   std::shared_ptr<Object> m_board;

@@ -155,27 +155,7 @@ void DemoWorld::addBoard()
     m_world.tileInfo.append({QString::fromLatin1(kind.classId), kind.id, kind.rotates, {QString::fromLatin1(kind.menu)}});
 
   List& boards = list(QStringLiteral("boards"));
-  m_boardHandle = addEntry(boards, QStringLiteral("board"), newId(QStringLiteral("board")),
-    {
-      named(QStringLiteral("Station")),
-      readOnly(QStringLiteral("left"), ValueType::Integer, 0),
-      readOnly(QStringLiteral("top"), ValueType::Integer, 0),
-      readOnly(QStringLiteral("right"), ValueType::Integer, 0),
-      readOnly(QStringLiteral("bottom"), ValueType::Integer, 0),
-      Item::method(QStringLiteral("add_tile"), ValueType::Boolean, {ValueType::Integer, ValueType::Integer, ValueType::Enum, ValueType::String, ValueType::Boolean}),
-      Item::method(QStringLiteral("delete_tile"), ValueType::Boolean, {ValueType::Integer, ValueType::Integer}),
-      Item::method(QStringLiteral("resize_tile"), ValueType::Boolean, {ValueType::Integer, ValueType::Integer, ValueType::Integer, ValueType::Integer}),
-      Item::method(QStringLiteral("move_tile"), ValueType::Boolean, {ValueType::Integer, ValueType::Integer, ValueType::Integer, ValueType::Integer, ValueType::Enum, ValueType::Boolean}),
-      Item::method(QStringLiteral("resize_to_contents"), ValueType::Invalid),
-    });
-  m_mirror.tiles.insert(m_boardHandle, {});
-  // the extent always fits the tiles here
-  m_requests.setMethod(m_boardHandle, QStringLiteral("resize_to_contents"),
-    [this](const RequestServer::Call&)
-    {
-      updateBoardExtent();
-      return Result::success();
-    });
+  m_boardHandle = addEditableBoard(boards, newId(QStringLiteral("board")), QStringLiteral("Station"));
 
   // takes entrance-exit pairs; the demo has no routes to set between them
   const uint32_t nxManager = newHandle();
@@ -203,38 +183,38 @@ void DemoWorld::addBoard()
   m_inputSensors.insert(1, sensorWest);
   m_inputSensors.insert(2, sensorEast);
 
-  addTile(0, 1, Tile::label, 0, 6, 1, label);
-  addTile(0, 4, Tile::bufferStop, towardsWest);
-  addTile(1, 4, Tile::straight, towardsEast);
-  addTile(2, 4, Tile::signal3Aspect, towardsEast, 1, 1, signalWest);
-  addTile(3, 4, Tile::turnoutLeft45, towardsEast, 1, 1, turnoutWest);
-  addTile(4, 4, Tile::sensor, towardsEast, 1, 1, sensorWest);
-  addTile(5, 4, Tile::block, towardsEast, 3, 1, platform);
-  addTile(8, 4, Tile::sensor, towardsEast, 1, 1, sensorEast);
-  addTile(9, 4, Tile::signal3Aspect, towardsWest, 1, 1, signalEast);
-  addTile(10, 4, Tile::straight, towardsEast);
-  addTile(11, 4, Tile::turnoutRight45, towardsWest, 1, 1, turnoutEast);
-  addTile(12, 4, Tile::straight, towardsEast);
-  addTile(13, 4, Tile::bufferStop, towardsEast);
-  addTile(4, 3, Tile::curve45, 6);
-  addTile(5, 3, Tile::block, towardsEast, 3, 1, siding);
-  addTile(8, 3, Tile::straight, towardsEast);
-  addTile(9, 3, Tile::straight, towardsEast);
-  addTile(10, 3, Tile::curve45, 7);
+  addTile(m_boardHandle, 0, 1, Tile::label, 0, 6, 1, label);
+  addTile(m_boardHandle, 0, 4, Tile::bufferStop, towardsWest);
+  addTile(m_boardHandle, 1, 4, Tile::straight, towardsEast);
+  addTile(m_boardHandle, 2, 4, Tile::signal3Aspect, towardsEast, 1, 1, signalWest);
+  addTile(m_boardHandle, 3, 4, Tile::turnoutLeft45, towardsEast, 1, 1, turnoutWest);
+  addTile(m_boardHandle, 4, 4, Tile::sensor, towardsEast, 1, 1, sensorWest);
+  addTile(m_boardHandle, 5, 4, Tile::block, towardsEast, 3, 1, platform);
+  addTile(m_boardHandle, 8, 4, Tile::sensor, towardsEast, 1, 1, sensorEast);
+  addTile(m_boardHandle, 9, 4, Tile::signal3Aspect, towardsWest, 1, 1, signalEast);
+  addTile(m_boardHandle, 10, 4, Tile::straight, towardsEast);
+  addTile(m_boardHandle, 11, 4, Tile::turnoutRight45, towardsWest, 1, 1, turnoutEast);
+  addTile(m_boardHandle, 12, 4, Tile::straight, towardsEast);
+  addTile(m_boardHandle, 13, 4, Tile::bufferStop, towardsEast);
+  addTile(m_boardHandle, 4, 3, Tile::curve45, 6);
+  addTile(m_boardHandle, 5, 3, Tile::block, towardsEast, 3, 1, siding);
+  addTile(m_boardHandle, 8, 3, Tile::straight, towardsEast);
+  addTile(m_boardHandle, 9, 3, Tile::straight, towardsEast);
+  addTile(m_boardHandle, 10, 3, Tile::curve45, 7);
 
   // a loading line below the station with an entrance-exit pair and a decoupler
   const uint32_t nxWest = tileObject(30, QStringLiteral("board_tile.rail.nx_button"));
   const uint32_t nxEast = tileObject(30, QStringLiteral("board_tile.rail.nx_button"));
-  addTile(2, 6, Tile::bufferStop, towardsWest);
-  addTile(3, 6, 30, towardsEast, 1, 1, nxWest);
-  addTile(4, 6, Tile::straight, towardsEast);
-  addTile(5, 6, 29, towardsEast, 1, 1, tileObject(29, QStringLiteral("board_tile.rail.decoupler")));
-  addTile(6, 6, Tile::straight, towardsEast);
-  addTile(7, 6, Tile::straight, towardsEast);
-  addTile(8, 6, 30, towardsEast, 1, 1, nxEast);
-  addTile(9, 6, Tile::bufferStop, towardsEast);
-  addTile(7, 1, 27, 0, 1, 1, tileObject(27, QStringLiteral("board_tile.misc.push_button")));
-  addTile(8, 1, 32, 0, 1, 1, tileObject(32, QStringLiteral("board_tile.misc.switch")));
+  addTile(m_boardHandle, 2, 6, Tile::bufferStop, towardsWest);
+  addTile(m_boardHandle, 3, 6, 30, towardsEast, 1, 1, nxWest);
+  addTile(m_boardHandle, 4, 6, Tile::straight, towardsEast);
+  addTile(m_boardHandle, 5, 6, 29, towardsEast, 1, 1, tileObject(29, QStringLiteral("board_tile.rail.decoupler")));
+  addTile(m_boardHandle, 6, 6, Tile::straight, towardsEast);
+  addTile(m_boardHandle, 7, 6, Tile::straight, towardsEast);
+  addTile(m_boardHandle, 8, 6, 30, towardsEast, 1, 1, nxEast);
+  addTile(m_boardHandle, 9, 6, Tile::bufferStop, towardsEast);
+  addTile(m_boardHandle, 7, 1, 27, 0, 1, 1, tileObject(27, QStringLiteral("board_tile.misc.push_button")));
+  addTile(m_boardHandle, 8, 1, 32, 0, 1, 1, tileObject(32, QStringLiteral("board_tile.misc.switch")));
   m_requests.setMethod(nxManager, QStringLiteral("select"),
     [this](const RequestServer::Call& call)
     {
@@ -246,14 +226,40 @@ void DemoWorld::addBoard()
       return Result::success();
     });
 
-  updateBoardExtent();
+  updateBoardExtent(m_boardHandle);
   addTrainToBlock(platform, QStringLiteral("train_1"), 2);
   addShowcaseBoard(boards);
   addTrainToBlock(siding, QStringLiteral("train_2"), 1);
+}
+
+uint32_t DemoWorld::addEditableBoard(List& boards, const QString& id, const QString& name)
+{
+  const uint32_t board = addEntry(boards, QStringLiteral("board"), id,
+    {
+      named(name),
+      readOnly(QStringLiteral("left"), ValueType::Integer, 0),
+      readOnly(QStringLiteral("top"), ValueType::Integer, 0),
+      readOnly(QStringLiteral("right"), ValueType::Integer, 0),
+      readOnly(QStringLiteral("bottom"), ValueType::Integer, 0),
+      Item::method(QStringLiteral("add_tile"), ValueType::Boolean, {ValueType::Integer, ValueType::Integer, ValueType::Enum, ValueType::String, ValueType::Boolean}),
+      Item::method(QStringLiteral("delete_tile"), ValueType::Boolean, {ValueType::Integer, ValueType::Integer}),
+      Item::method(QStringLiteral("resize_tile"), ValueType::Boolean, {ValueType::Integer, ValueType::Integer, ValueType::Integer, ValueType::Integer}),
+      Item::method(QStringLiteral("move_tile"), ValueType::Boolean, {ValueType::Integer, ValueType::Integer, ValueType::Integer, ValueType::Integer, ValueType::Enum, ValueType::Boolean}),
+      Item::method(QStringLiteral("resize_to_contents"), ValueType::Invalid),
+    });
+  m_mirror.tiles.insert(board, {});
+  // the extent always fits the tiles here
+  m_requests.setMethod(board, QStringLiteral("resize_to_contents"),
+    [this, board](const RequestServer::Call&)
+    {
+      updateBoardExtent(board);
+      return Result::success();
+    });
+
 
   // editing the board
-  m_requests.setMethod(m_boardHandle, QStringLiteral("add_tile"),
-    [this](const RequestServer::Call& call)
+  m_requests.setMethod(board, QStringLiteral("add_tile"),
+    [this, board](const RequestServer::Call& call)
     {
       const auto x = integerArgument(call, 0);
       const auto y = integerArgument(call, 1);
@@ -267,8 +273,8 @@ void DemoWorld::addBoard()
       // a block takes three cells along its rotation
       const uint8_t width = kind->id == Tile::block && *rotate == towardsEast ? 3 : 1;
       const uint8_t height = kind->id == Tile::block && *rotate == 0 ? 3 : 1;
-      QList<MirrorServer::Tile>& tiles = m_mirror.tiles[m_boardHandle];
-      if(!areaFree(cx, cy, width, height))
+      QList<MirrorServer::Tile>& tiles = m_mirror.tiles[board];
+      if(!areaFree(board, cx, cy, width, height))
       {
         if(!replace)
           return Result::boolean(false);
@@ -279,47 +285,47 @@ void DemoWorld::addBoard()
           if(t.x < cx + width && cx < t.x + widthOf(t.data) && t.y < cy + height && cy < t.y + heightOf(t.data))
           {
             const auto gone = tiles.takeAt(i);
-            pushTile(gone.x, gone.y, 0, 0);
+            pushTile(board, gone.x, gone.y, 0, 0);
           }
         }
       }
       const uint32_t object = kind->object ? tileObject(kind->id, QString::fromLatin1(kind->classId)) : 0;
-      addTile(cx, cy, kind->id, static_cast<uint8_t>(*rotate), width, height, object);
+      addTile(board, cx, cy, kind->id, static_cast<uint8_t>(*rotate), width, height, object);
       const auto& tile = tiles.last();
-      pushTile(tile.x, tile.y, tile.data, tile.objectHandle);
-      updateBoardExtent();
+      pushTile(board, tile.x, tile.y, tile.data, tile.objectHandle);
+      updateBoardExtent(board);
       return Result::boolean(true);
     });
-  m_requests.setMethod(m_boardHandle, QStringLiteral("delete_tile"),
-    [this](const RequestServer::Call& call)
+  m_requests.setMethod(board, QStringLiteral("delete_tile"),
+    [this, board](const RequestServer::Call& call)
     {
       const auto x = integerArgument(call, 0);
       const auto y = integerArgument(call, 1);
-      MirrorServer::Tile* tile = x && y ? tileAt(static_cast<int16_t>(*x), static_cast<int16_t>(*y)) : nullptr;
+      MirrorServer::Tile* tile = x && y ? tileAt(board, static_cast<int16_t>(*x), static_cast<int16_t>(*y)) : nullptr;
       if(!tile)
         return Result::boolean(false);
       const MirrorServer::Tile gone = *tile;
-      m_mirror.tiles[m_boardHandle].removeIf([&gone](const MirrorServer::Tile& t) { return t.x == gone.x && t.y == gone.y; });
-      pushTile(gone.x, gone.y, 0, 0);
-      updateBoardExtent();
+      m_mirror.tiles[board].removeIf([&gone](const MirrorServer::Tile& t) { return t.x == gone.x && t.y == gone.y; });
+      pushTile(board, gone.x, gone.y, 0, 0);
+      updateBoardExtent(board);
       return Result::boolean(true);
     });
-  m_requests.setMethod(m_boardHandle, QStringLiteral("resize_tile"),
-    [this](const RequestServer::Call& call)
+  m_requests.setMethod(board, QStringLiteral("resize_tile"),
+    [this, board](const RequestServer::Call& call)
     {
       const auto x = integerArgument(call, 0);
       const auto y = integerArgument(call, 1);
       const auto width = integerArgument(call, 2);
       const auto height = integerArgument(call, 3);
-      MirrorServer::Tile* tile = x && y ? tileAt(static_cast<int16_t>(*x), static_cast<int16_t>(*y)) : nullptr;
+      MirrorServer::Tile* tile = x && y ? tileAt(board, static_cast<int16_t>(*x), static_cast<int16_t>(*y)) : nullptr;
       if(!tile || !width || !height || *width < 1 || *width > 16 || *height < 1 || *height > 16)
         return Result::boolean(false);
       // only blocks, labels and buttons have a size of their own
       const uint16_t id = idOf(tile->data);
       if(id != Tile::block && id != Tile::label && id != 27 && id != 32)
         return Result::boolean(false);
-      const int index = static_cast<int>(tile - m_mirror.tiles[m_boardHandle].data());
-      if(!areaFree(tile->x, tile->y, static_cast<int>(*width), static_cast<int>(*height), index))
+      const int index = static_cast<int>(tile - m_mirror.tiles[board].data());
+      if(!areaFree(board, tile->x, tile->y, static_cast<int>(*width), static_cast<int>(*height), index))
         return Result::boolean(false);
       tile->data = (tile->data & 0xFF00FFFFu) | (uint32_t(*width - 1) << 16) | (uint32_t(*height - 1) << 20);
       if(tile->objectHandle)
@@ -327,28 +333,28 @@ void DemoWorld::addBoard()
         setValue(tile->objectHandle, QStringLiteral("width"), *width);
         setValue(tile->objectHandle, QStringLiteral("height"), *height);
       }
-      pushTile(tile->x, tile->y, tile->data, tile->objectHandle);
-      updateBoardExtent();
+      pushTile(board, tile->x, tile->y, tile->data, tile->objectHandle);
+      updateBoardExtent(board);
       return Result::boolean(true);
     });
-  m_requests.setMethod(m_boardHandle, QStringLiteral("move_tile"),
-    [this](const RequestServer::Call& call)
+  m_requests.setMethod(board, QStringLiteral("move_tile"),
+    [this, board](const RequestServer::Call& call)
     {
       const auto fromX = integerArgument(call, 0);
       const auto fromY = integerArgument(call, 1);
       const auto toX = integerArgument(call, 2);
       const auto toY = integerArgument(call, 3);
       const auto rotate = integerArgument(call, 4);
-      MirrorServer::Tile* tile = fromX && fromY ? tileAt(static_cast<int16_t>(*fromX), static_cast<int16_t>(*fromY)) : nullptr;
+      MirrorServer::Tile* tile = fromX && fromY ? tileAt(board, static_cast<int16_t>(*fromX), static_cast<int16_t>(*fromY)) : nullptr;
       if(!tile || !toX || !toY || !rotate || *rotate < 0 || *rotate > 7 || *toX < -32768 || *toX > 32767 || *toY < -32768 || *toY > 32767)
         return Result::boolean(false);
       const TileKind* kind = kindOf(idOf(tile->data));
       if(kind && !(kind->rotates & (1 << *rotate)))
         return Result::boolean(false);
-      const int index = static_cast<int>(tile - m_mirror.tiles[m_boardHandle].data());
+      const int index = static_cast<int>(tile - m_mirror.tiles[board].data());
       const int16_t x = static_cast<int16_t>(*toX);
       const int16_t y = static_cast<int16_t>(*toY);
-      if(!areaFree(x, y, widthOf(tile->data), heightOf(tile->data), index))
+      if(!areaFree(board, x, y, widthOf(tile->data), heightOf(tile->data), index))
         return Result::boolean(false);
       const int16_t oldX = tile->x;
       const int16_t oldY = tile->y;
@@ -362,16 +368,17 @@ void DemoWorld::addBoard()
         setValue(moved.objectHandle, QStringLiteral("y"), qint64(y));
         setValue(moved.objectHandle, QStringLiteral("rotate"), *rotate);
       }
-      pushTile(oldX, oldY, 0, 0);
-      pushTile(moved.x, moved.y, moved.data, moved.objectHandle);
-      updateBoardExtent();
+      pushTile(board, oldX, oldY, 0, 0);
+      pushTile(board, moved.x, moved.y, moved.data, moved.objectHandle);
+      updateBoardExtent(board);
       return Result::boolean(true);
     });
+  return board;
 }
 
-uint32_t DemoWorld::addTile(int16_t x, int16_t y, uint16_t tileId, uint8_t rotate, uint8_t width, uint8_t height, uint32_t object)
+uint32_t DemoWorld::addTile(uint32_t board, int16_t x, int16_t y, uint16_t tileId, uint8_t rotate, uint8_t width, uint8_t height, uint32_t object)
 {
-  m_mirror.tiles[m_boardHandle].append({x, y, tileData(tileId, rotate, width, height, object != 0), object});
+  m_mirror.tiles[board].append({x, y, tileData(tileId, rotate, width, height, object != 0), object});
   if(auto* description = m_world.object(object))
   {
     const std::pair<const char*, qint64> geometry[] = {{"x", x}, {"y", y}, {"width", width}, {"height", height}, {"rotate", rotate}};
@@ -645,15 +652,16 @@ void DemoWorld::addShowcaseBoard(List& boards)
 
 void DemoWorld::simulationChanged(bool on)
 {
-  for(const auto& tile : std::as_const(m_mirror.tiles[m_boardHandle]))
-    if(idOf(tile.data) == Tile::sensor && tile.objectHandle)
-      ItemEvents::pushAttribute(m_server, tile.objectHandle, QStringLiteral("simulate_trigger"), AttributeName::Enabled, ValueType::Boolean, on);
+  for(const auto& tiles : std::as_const(m_mirror.tiles))
+    for(const auto& tile : tiles)
+      if(idOf(tile.data) == Tile::sensor && tile.objectHandle && m_world.object(tile.objectHandle))
+        ItemEvents::pushAttribute(m_server, tile.objectHandle, QStringLiteral("simulate_trigger"), AttributeName::Enabled, ValueType::Boolean, on);
 }
 
-void DemoWorld::updateBoardExtent()
+void DemoWorld::updateBoardExtent(uint32_t board)
 {
   // the used cells, inclusive; an empty board is the single cell (0, 0)
-  const auto& tiles = m_mirror.tiles[m_boardHandle];
+  const auto& tiles = m_mirror.tiles[board];
   int left = 0;
   int top = 0;
   int right = 0;
@@ -668,13 +676,13 @@ void DemoWorld::updateBoardExtent()
   }
   const std::pair<const char*, int> extent[] = {{"left", left}, {"top", top}, {"right", right}, {"bottom", bottom}};
   for(const auto& [name, cell] : extent)
-    if(value(m_boardHandle, QString::fromLatin1(name)).toInt() != cell)
-      setValue(m_boardHandle, QString::fromLatin1(name), qint64(cell));
+    if(value(board, QString::fromLatin1(name)).toInt() != cell)
+      setValue(board, QString::fromLatin1(name), qint64(cell));
 }
 
-MirrorServer::Tile* DemoWorld::tileAt(int16_t x, int16_t y, int skip)
+MirrorServer::Tile* DemoWorld::tileAt(uint32_t board, int16_t x, int16_t y, int skip)
 {
-  auto& tiles = m_mirror.tiles[m_boardHandle];
+  auto& tiles = m_mirror.tiles[board];
   for(int i = 0; i < tiles.size(); ++i)
   {
     auto& t = tiles[i];
@@ -685,11 +693,11 @@ MirrorServer::Tile* DemoWorld::tileAt(int16_t x, int16_t y, int skip)
   return nullptr;
 }
 
-bool DemoWorld::areaFree(int16_t x, int16_t y, int width, int height, int skip)
+bool DemoWorld::areaFree(uint32_t board, int16_t x, int16_t y, int width, int height, int skip)
 {
   if(x + width - 1 > 32767 || y + height - 1 > 32767)
     return false;
-  const auto& tiles = m_mirror.tiles[m_boardHandle];
+  const auto& tiles = m_mirror.tiles[board];
   for(int i = 0; i < tiles.size(); ++i)
   {
     const auto& t = tiles[i];
@@ -699,21 +707,21 @@ bool DemoWorld::areaFree(int16_t x, int16_t y, int width, int height, int skip)
   return true;
 }
 
-void DemoWorld::pushTile(int16_t x, int16_t y, uint32_t data, uint32_t object)
+void DemoWorld::pushTile(uint32_t board, int16_t x, int16_t y, uint32_t data, uint32_t object)
 {
   for(int client : m_server.clientIds())
   {
-    if(!m_world.clientHolds(client, m_boardHandle))
+    if(!m_world.clientHolds(client, board))
       continue;
     m_world.selectClient(client);
     Message message(Message::Command::TileDataChanged, Message::Type::Event, 0);
-    message.write<uint32_t>(m_boardHandle);
+    message.write<uint32_t>(board);
     message.write<uint16_t>(static_cast<uint16_t>(x));
     message.write<uint16_t>(static_cast<uint16_t>(y));
     message.write<uint32_t>(data);
     if(data & 1)
       m_world.writeObject(message, object);
-    m_world.countEvent(m_boardHandle);
+    m_world.countEvent(board);
     m_server.sendTo(client, message);
   }
   m_world.selectClient(m_server.currentClient());
@@ -721,26 +729,27 @@ void DemoWorld::pushTile(int16_t x, int16_t y, uint32_t data, uint32_t object)
 
 void DemoWorld::addTrainToBlock(uint32_t block, const QString& train, int direction)
 {
-  // a train stands in one block at a time
-  for(const auto& tile : std::as_const(m_mirror.tiles[m_boardHandle]))
-  {
-    if(idOf(tile.data) != Tile::block || tile.objectHandle == 0)
-      continue;
-    QVariantList trains = value(tile.objectHandle, QStringLiteral("trains")).toList();
-    bool changed = false;
-    for(int i = static_cast<int>(trains.size()) - 1; i >= 0; --i)
-      if(value(handleOf(trains[i].toString()), QStringLiteral("train")).toString() == train)
-      {
-        trains.removeAt(i);
-        changed = true;
-      }
-    if(changed)
+  // a train stands in one block at a time, over all boards of the world
+  for(const auto& tiles : std::as_const(m_mirror.tiles))
+    for(const auto& tile : tiles)
     {
-      setValue(tile.objectHandle, QStringLiteral("trains"), trains);
-      if(trains.isEmpty())
-        setValue(tile.objectHandle, QStringLiteral("state"), qint64(2));
+      if(idOf(tile.data) != Tile::block || tile.objectHandle == 0 || !m_world.object(tile.objectHandle))
+        continue;
+      QVariantList trains = value(tile.objectHandle, QStringLiteral("trains")).toList();
+      bool changed = false;
+      for(int i = static_cast<int>(trains.size()) - 1; i >= 0; --i)
+        if(value(handleOf(trains[i].toString()), QStringLiteral("train")).toString() == train)
+        {
+          trains.removeAt(i);
+          changed = true;
+        }
+      if(changed)
+      {
+        setValue(tile.objectHandle, QStringLiteral("trains"), trains);
+        if(trains.isEmpty())
+          setValue(tile.objectHandle, QStringLiteral("state"), qint64(2));
+      }
     }
-  }
 
   const uint32_t status = newHandle();
   const QString id = newId(QStringLiteral("train_status"));

@@ -6,10 +6,8 @@
 
 using namespace DemoItems;
 
-void DemoWorld::addListTools()
+void DemoWorld::addScriptListTools()
 {
-  addZones();
-
   // Scripts start and stop all at once, as each does on its own.
   List& scripts = list(QStringLiteral("lua_scripts"));
   if(auto* object = m_world.object(scripts.handle))
@@ -29,6 +27,12 @@ void DemoWorld::addListTools()
       });
   // the demo runs no Lua, so there is nothing kept between runs
   m_requests.setMethod(scripts.handle, QStringLiteral("clear_persistent_variables"), [](const RequestServer::Call&) { return Result::success(); });
+}
+
+void DemoWorld::addListTools()
+{
+  addZones();
+  addScriptListTools();
 
   // A train's vehicles are chosen from all vehicles, and can be reordered.
   for(auto it = m_lists.begin(); it != m_lists.end(); ++it)
@@ -113,7 +117,9 @@ void DemoWorld::addZones()
 
 void DemoWorld::addServerSettings()
 {
-  m_world.add(ObjectDescription(newHandle(), QStringLiteral("settings"),
+  const uint32_t handle = newHandle();
+  m_serverObjects.insert(handle);
+  m_world.add(ObjectDescription(handle, QStringLiteral("settings"),
     {
       readOnly(QStringLiteral("id"), ValueType::String, QStringLiteral("morvikelund.settings")),
       Item::property(QStringLiteral("auto_save_world_on_exit"), ValueType::Boolean, false),

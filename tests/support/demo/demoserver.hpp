@@ -57,6 +57,7 @@ public:
   TestWorld& world() { return m_world; }
   DemoWorld& demoWorld() { return *m_demoWorld; }
   RequestServer& requests() { return m_requests; }
+  MirrorServer& mirror() { return m_mirror; }
 
 private:
   DemoServerOptions m_options;

@@ -61,15 +61,10 @@ void DemoWorld::addTrains()
     {{QStringLiteral("Lights"), light, onOff}, {QStringLiteral("Engine sound"), sound, onOff}, {QStringLiteral("Horn"), generic, hold},
       {QStringLiteral("Shunting gear"), generic, onOff}});
 
-  List& vehicles = list(QStringLiteral("rail_vehicles"));
-  const auto vehicle = [this, &vehicles](const QString& classId, const QString& prefix, const QString& name, uint32_t decoder)
+  const auto vehicle = [this](const QString& classId, const QString& prefix, const QString& name, uint32_t decoder)
   {
     const QString id = newId(prefix);
-    addEntry(vehicles, classId, id,
-      {
-        named(name),
-        Item::objectProperty(QStringLiteral("decoder"), decoder ? value(decoder, QStringLiteral("id")).toString() : QString(), PropertyFlags::AccessRead),
-      });
+    addVehicle(classId, id, name, decoder);
     return id;
   };
   const QString loco = vehicle(QStringLiteral("vehicle.rail.locomotive"), QStringLiteral("locomotive"), QStringLiteral("BR 218 diesel"), diesel);
@@ -85,6 +80,25 @@ void DemoWorld::addTrains()
   // a route a train can be given from the board
   List& routes = list(QStringLiteral("train_routes"));
   addEntry(routes, QStringLiteral("train_route"), newId(routes.entryPrefix), {named(QStringLiteral("Station to siding"))});
+}
+
+uint32_t DemoWorld::addVehicle(const QString& classId, const QString& id, const QString& name, uint32_t decoder)
+{
+  return addEntry(list(QStringLiteral("rail_vehicles")), classId, id,
+    {
+      named(name),
+      Item::objectProperty(QStringLiteral("decoder"), decoder ? value(decoder, QStringLiteral("id")).toString() : QString(), PropertyFlags::AccessRead),
+    });
+}
+
+uint32_t DemoWorld::addNewVehicle(const QString& classId, const QString& id, const QString& name)
+{
+  // a new locomotive comes with a decoder on the next free address and its lights
+  uint32_t decoder = 0;
+  if(classId == QLatin1String("vehicle.rail.locomotive"))
+    decoder = addDecoder(name, m_created.value(list(QStringLiteral("decoders")).entryPrefix) + 3,
+      {{QStringLiteral("Lights"), light, onOff}, {QStringLiteral("Horn"), generic, hold}});
+  return addVehicle(classId, id, name, decoder);
 }
 
 uint32_t DemoWorld::addDecoder(const QString& name, qint64 address, const QList<DecoderFunction>& functions)

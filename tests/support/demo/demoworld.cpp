@@ -149,6 +149,25 @@ DemoWorld::DemoWorld(TestServer& server, TestWorld& world, RequestServer& reques
           m_server.replyError(frame, ErrorCode::notPossible);
       });
 
+  // A reference names an object that exists, or none.
+  const TestServer::Handler setObjectProperty = m_server.handler(Message::Command::SetObjectPropertyById);
+  m_server.setHandler(Message::Command::SetObjectPropertyById,
+    [this, setObjectProperty](const TestServer::Frame& frame)
+    {
+      const auto message = frame.message();
+      message->read<uint32_t>();
+      message->read<QByteArray>();
+      const QString id = QString::fromLatin1(message->read<QByteArray>());
+      if(message->failed() || (!id.isEmpty() && handleOf(id) == 0))
+      {
+        if(frame.type == Message::Type::Request)
+          m_server.replyError(frame, ErrorCode::unknownObject, {id});
+        return;
+      }
+      if(setObjectProperty)
+        setObjectProperty(frame);
+    });
+
   // Throttles are the objects a client creates; each drives its own train.
   m_server.setHandler(Message::Command::CreateObject,
     [this](const TestServer::Frame& frame)
@@ -246,7 +265,7 @@ void DemoWorld::tickClock()
 
 int64_t DemoWorld::state() const
 {
-  return value(worldHandle, QStringLiteral("state")).toLongLong();
+  return value(m_worldHandle, QStringLiteral("state")).toLongLong();
 }
 
 uint32_t DemoWorld::handleOf(const QString& id) const
@@ -267,6 +286,7 @@ QStringList DemoWorld::listEntries(const QString& listId) const
 void DemoWorld::addRoot()
 {
   m_world.rootHandle = rootHandle;
+  m_serverObjects.insert(rootHandle);
   m_world.add(ObjectDescription(rootHandle, QStringLiteral("morvikelund"),
     {
       Item::objectProperty(QStringLiteral("world"), worldId, PropertyFlags::AccessRead),
@@ -310,8 +330,7 @@ void DemoWorld::addRoot()
 void DemoWorld::serveWorld(bool layout)
 {
   const bool open = !value(rootHandle, QStringLiteral("world")).toString().isEmpty();
-  const auto* current = m_world.findById(worldId);
-  if(layout && current && current->handle == worldHandle)
+  if(layout && m_worldHandle == worldHandle)
   {
     // the layout is served already: open it if it was closed
     if(!open)
@@ -322,27 +341,17 @@ void DemoWorld::serveWorld(bool layout)
     return;
   }
 
-  if(current)
-  {
-    if(current->handle == worldHandle)
-      m_layout = *current;
-    m_world.remove(current->handle);
-  }
+  WorldContent served = takeWorld();
+  if(served.worldHandle == worldHandle)
+    m_layout = std::move(served);
   if(layout && m_layout)
   {
-    m_world.add(*m_layout);
+    restoreWorld(std::move(*m_layout));
     m_layout.reset();
   }
   else
-    m_world.add(ObjectDescription(newHandle(), QStringLiteral("world"),
-      {
-        readOnly(QStringLiteral("id"), ValueType::String, worldId),
-        readOnly(QStringLiteral("uuid"), ValueType::String, QUuid::createUuid().toString(QUuid::WithoutBraces)),
-        named(QString()),
-        Item::enumProperty(QStringLiteral("scale"), QStringLiteral("world_scale"), 0)
-          .arrayAttribute(AttributeName::Values, ValueType::Enum, enumValues({0, 1, 2, 3, 255})),
-        Item::property(QStringLiteral("scale_ratio"), ValueType::Float, 87.0),
-      }));
+    addNewWorld();
+  updateTables();
 
   // the id stays "world": clients see the change as a close and an open
   if(open)
@@ -351,55 +360,112 @@ void DemoWorld::serveWorld(bool layout)
   log(LogCode::worldLoaded, worldId);
 }
 
-void DemoWorld::addWorld()
+DemoWorld::WorldContent DemoWorld::takeWorld()
 {
-  ObjectDescription world(worldHandle, QStringLiteral("world"),
+  for(auto& throttle : m_throttles)
+    releaseThrottle(throttle, true);
+  m_throttles.clear();
+
+  WorldContent content;
+  content.worldHandle = m_worldHandle;
+  for(const uint32_t handle : m_world.handles())
+  {
+    if(m_serverObjects.contains(handle))
+      continue;
+    content.objects.append(*m_world.object(handle));
+    m_world.remove(handle);
+  }
+  content.lists = std::exchange(m_lists, {});
+  content.created = std::exchange(m_created, {});
+  return content;
+}
+
+void DemoWorld::restoreWorld(WorldContent content)
+{
+  for(const auto& object : std::as_const(content.objects))
+    m_world.add(object);
+  m_lists = std::move(content.lists);
+  m_created = std::move(content.created);
+  m_worldHandle = content.worldHandle;
+}
+
+ObjectDescription DemoWorld::worldObject(uint32_t handle, const QString& uuid, const QString& name) const
+{
+  ObjectDescription world(handle, QStringLiteral("world"),
     {
       readOnly(QStringLiteral("id"), ValueType::String, worldId),
-      readOnly(QStringLiteral("uuid"), ValueType::String, worldUuid),
-      named(QString::fromLatin1(worldName)),
+      readOnly(QStringLiteral("uuid"), ValueType::String, uuid),
+      named(name),
       Item::setProperty(QStringLiteral("state"), QStringLiteral("world_state"), 0, PropertyFlags::AccessRead)
         .attribute(AttributeName::ObjectEditor, ValueType::Boolean, false),
     });
   for(const auto& mode : modeProperties)
     world.add(Item::property(QString::fromLatin1(mode.name), ValueType::Boolean, false)
       .attribute(AttributeName::ObjectEditor, ValueType::Boolean, false));
-  world.add(Item::objectProperty(QStringLiteral("clock"), QStringLiteral("world.clock"), PropertyFlags::AccessRead | PropertyFlags::SubObject)
-    .attribute(AttributeName::ObjectEditor, ValueType::Boolean, false));
-  world.add(Item::objectVectorProperty(QStringLiteral("statuses"), {}, PropertyFlags::AccessRead)
-    .attribute(AttributeName::ObjectEditor, ValueType::Boolean, false));
   for(const char* method : {"online", "offline", "power_on", "power_off", "stop", "run", "save"})
     world.add(Item::method(QString::fromLatin1(method), ValueType::Invalid));
-  m_world.add(world);
+  world.add(Item::objectVectorProperty(QStringLiteral("statuses"), {}, PropertyFlags::AccessRead)
+    .attribute(AttributeName::ObjectEditor, ValueType::Boolean, false));
+  return world;
+}
 
+void DemoWorld::addWorld()
+{
+  ObjectDescription world = worldObject(worldHandle, worldUuid, QString::fromLatin1(worldName));
+  world.add(Item::objectProperty(QStringLiteral("clock"), QStringLiteral("world.clock"), PropertyFlags::AccessRead | PropertyFlags::SubObject)
+    .attribute(AttributeName::ObjectEditor, ValueType::Boolean, false));
+  m_world.add(world);
+  addWorldMethods(worldHandle);
+  addWorldLists();
+}
+
+void DemoWorld::addNewWorld()
+{
+  m_worldHandle = newHandle();
+  // the new-world wizard names it and chooses its scale
+  ObjectDescription world = worldObject(m_worldHandle, QUuid::createUuid().toString(QUuid::WithoutBraces), QString());
+  world.add(Item::enumProperty(QStringLiteral("scale"), QStringLiteral("world_scale"), 0)
+    .arrayAttribute(AttributeName::Values, ValueType::Enum, enumValues({0, 1, 2, 3, 255})));
+  world.add(Item::property(QStringLiteral("scale_ratio"), ValueType::Float, 87.0));
+  m_world.add(world);
+  addWorldMethods(m_worldHandle);
+  addWorldLists();
+  addScriptListTools();
+}
+
+void DemoWorld::addWorldMethods(uint32_t handle)
+{
   const QList<QPair<const char*, int64_t>> setters = {{"online", Online}, {"power_on", PowerOn}, {"run", Run}};
   const QList<QPair<const char*, int64_t>> clearers = {{"offline", Online}, {"power_off", PowerOn}, {"stop", Run}};
   for(const auto& [name, bit] : setters)
-    m_requests.setMethod(worldHandle, QString::fromLatin1(name),
+    m_requests.setMethod(handle, QString::fromLatin1(name),
       [this, bit = bit](const RequestServer::Call&)
       {
         setStateBits(bit, true);
         return Result::success();
       });
   for(const auto& [name, bit] : clearers)
-    m_requests.setMethod(worldHandle, QString::fromLatin1(name),
+    m_requests.setMethod(handle, QString::fromLatin1(name),
       [this, bit = bit](const RequestServer::Call&)
       {
         setStateBits(bit, false);
         return Result::success();
       });
   // everything lives in memory: saving has nothing to do
-  m_requests.setMethod(worldHandle, QStringLiteral("save"),
+  m_requests.setMethod(handle, QStringLiteral("save"),
     [this](const RequestServer::Call&)
     {
       log(LogCode::saved, worldId);
       return Result::success();
     });
+}
 
+void DemoWorld::addWorldLists()
+{
   const QList<QPair<QString, QString>> named = {{QStringLiteral("object:id"), QStringLiteral("id")}, {QStringLiteral("object:name"), QStringLiteral("name")}};
   addList(QStringLiteral("interfaces"), QStringLiteral("list.interface"), QString(), QStringLiteral("interface"),
-    {QStringLiteral("interface.dccex"), QStringLiteral("interface.ecos"), QStringLiteral("interface.loconet"),
-      QStringLiteral("interface.marklin_can"), QStringLiteral("interface.xpressnet"), QStringLiteral("interface.z21")})
+    {QStringLiteral("interface.cbus"), QStringLiteral("interface.dccex"), QStringLiteral("interface.ecos"), QStringLiteral("interface.hsi88"),
+      QStringLiteral("interface.loconet"), QStringLiteral("interface.marklin_can"), QStringLiteral("interface.xpressnet"), QStringLiteral("interface.z21")})
     .columns = {named[0], named[1], {QStringLiteral("interface:state"), QStringLiteral("state")}, {QStringLiteral("object:class_id"), QStringLiteral("class_id")}};
   addList(QStringLiteral("decoders"), QStringLiteral("list.decoder"), QStringLiteral("decoder"), QStringLiteral("decoder"))
     .columns = {named[0], named[1], {QStringLiteral("decoder:address"), QStringLiteral("address")}};
@@ -434,6 +500,7 @@ void DemoWorld::addClock()
 void DemoWorld::addWorldList()
 {
   const uint32_t handle = newHandle();
+  m_serverObjects.insert(handle);
   m_world.add(ObjectDescription(handle, QStringLiteral("world_list"),
     {
       readOnly(QStringLiteral("id"), ValueType::String, QStringLiteral("morvikelund.world_list")),
@@ -515,7 +582,7 @@ DemoWorld::List& DemoWorld::addList(const QString& property, const QString& clas
   list.entryPrefix = entryPrefix;
   list.entryClasses = entryClasses;
 
-  if(auto* world = m_world.object(worldHandle))
+  if(auto* world = m_world.object(m_worldHandle))
     world->add(Item::objectProperty(property, list.id, PropertyFlags::AccessRead | PropertyFlags::SubObject)
       .attribute(AttributeName::ObjectEditor, ValueType::Boolean, false));
 
@@ -571,13 +638,23 @@ QString DemoWorld::newId(const QString& prefix)
 
 uint32_t DemoWorld::createEntry(List& list, const QString& classId)
 {
-  const QString id = newId(list.entryPrefix);
+  // an interface is named after its class: "loconet_1"
+  const bool isInterface = list.id == QLatin1String("world.interfaces");
+  const QString id = newId(isInterface ? classId.section(QLatin1Char('.'), -1) : list.entryPrefix);
   const QString name = id.at(0).toUpper() + id.mid(1).replace(QLatin1Char('_'), QLatin1Char(' '));
-  // a script carries what its editor needs: state, start, stop and its code
   QList<ItemDescription> items{named(name)};
-  if(list.id == QLatin1String("world.interfaces"))
+  if(isInterface)
     items.append(interfaceItems(classId, id));
-  const uint32_t handle = classId == QLatin1String("lua.script") ? addScript(list, id, name, QString()) : addEntry(list, classId, id, items);
+  // scripts, boards and vehicles carry what their editors need
+  uint32_t handle = 0;
+  if(classId == QLatin1String("lua.script"))
+    handle = addScript(list, id, name, QString());
+  else if(classId == QLatin1String("board"))
+    handle = addEditableBoard(list, id, name);
+  else if(list.id == QLatin1String("world.rail_vehicles"))
+    handle = addNewVehicle(classId, id, name);
+  else
+    handle = addEntry(list, classId, id, items);
   log(LogCode::created, id);
   return handle;
 }
@@ -680,13 +757,13 @@ void DemoWorld::setStateBits(int64_t bits, bool on)
   const int64_t next = on ? (current | bits) : (current & ~bits);
   if(next == current)
     return;
-  setValue(worldHandle, QStringLiteral("state"), static_cast<qint64>(next));
+  setValue(m_worldHandle, QStringLiteral("state"), static_cast<qint64>(next));
   stateChanged(current);
 }
 
 void DemoWorld::syncState()
 {
-  const auto* world = m_world.object(worldHandle);
+  const auto* world = m_world.object(m_worldHandle);
   if(!world)
     return;
   const int64_t current = state();
@@ -698,7 +775,7 @@ void DemoWorld::syncState()
   }
   if(next == current)
     return;
-  setValue(worldHandle, QStringLiteral("state"), static_cast<qint64>(next));
+  setValue(m_worldHandle, QStringLiteral("state"), static_cast<qint64>(next));
   stateChanged(current);
 }
 
@@ -716,12 +793,12 @@ void DemoWorld::stateChanged(int64_t before)
   if((before ^ now) & Simulation)
   {
     simulationChanged(now & Simulation);
-    QVariantList statuses = value(worldHandle, QStringLiteral("statuses")).toList();
+    QVariantList statuses = value(m_worldHandle, QStringLiteral("statuses")).toList();
     const QString id = QStringLiteral("world.simulation_status");
     statuses.removeAll(id);
     if(now & Simulation)
       statuses.append(id);
-    setValue(worldHandle, QStringLiteral("statuses"), statuses);
+    setValue(m_worldHandle, QStringLiteral("statuses"), statuses);
   }
 }
 

@@ -109,12 +109,33 @@ private:
   void setValue(uint32_t handle, const QString& name, const QVariant& value);
   QVariant value(uint32_t handle, const QString& name) const;
 
+  //! What belongs to one world: stashed while another world is served.
+  struct WorldContent
+  {
+    uint32_t worldHandle = 0;
+    QList<ObjectDescription> objects;
+    QMap<QString, List> lists;
+    QMap<QString, int> created;
+  };
+
   // world, lists, clock, statuses, log (demoworld.cpp)
   void addRoot();
   //! Serves the demo layout (layout) or a new empty world under the world's
   //! id and makes the root point at it.
   void serveWorld(bool layout);
+  //! Takes the served world's objects, lists and id counters out of the
+  //! server; its throttles let go of their trains.
+  WorldContent takeWorld();
+  void restoreWorld(WorldContent content);
   void addWorld();
+  //! A world as a new one starts: named by its wizard, with empty lists.
+  void addNewWorld();
+  //! The world object's common items: id, uuid, name, state and mode properties.
+  ObjectDescription worldObject(uint32_t handle, const QString& uuid, const QString& name) const;
+  //! online, offline, power, run, stop and save of the world of that handle.
+  void addWorldMethods(uint32_t handle);
+  //! The lists of the served world, from interfaces to Lua scripts.
+  void addWorldLists();
   void addClock();
   void addWorldList();
   void addStatuses();
@@ -144,6 +165,8 @@ private:
 
   // tools of the list windows and the server settings (demolists.cpp)
   void addListTools();
+  //! Start all, stop all and clear persistent variables on the script list.
+  void addScriptListTools();
   void addZones();
   void addServerSettings();
 
@@ -156,29 +179,35 @@ private:
 
   // the board (demoboard.cpp)
   void addBoard();
-  uint32_t addTile(int16_t x, int16_t y, uint16_t tileId, uint8_t rotate, uint8_t width = 1, uint8_t height = 1, uint32_t object = 0);
+  //! A board that the board window edits, empty.
+  uint32_t addEditableBoard(List& boards, const QString& id, const QString& name);
+  uint32_t addTile(uint32_t board, int16_t x, int16_t y, uint16_t tileId, uint8_t rotate, uint8_t width = 1, uint8_t height = 1, uint32_t object = 0);
   uint32_t tileObject(uint16_t tileId, const QString& classId);
   //! Sorts a tile object's items into the categories of its editor's tabs
   //! and gives a turnout (positions not empty) its output map (demotiles.cpp).
   void groupTileItems(ObjectDescription& object, const QVariantList& positions);
-  //! The tile whose area covers the cell, or null.
-  MirrorServer::Tile* tileAt(int16_t x, int16_t y, int skip = -1);
-  bool areaFree(int16_t x, int16_t y, int width, int height, int skip = -1);
+  //! The tile of the board whose area covers the cell, or null.
+  MirrorServer::Tile* tileAt(uint32_t board, int16_t x, int16_t y, int skip = -1);
+  bool areaFree(uint32_t board, int16_t x, int16_t y, int width, int height, int skip = -1);
   //! Keeps "left", "top", "right" and "bottom" of the board to its used cells.
-  void updateBoardExtent();
+  void updateBoardExtent(uint32_t board);
   //! A second board with every tile kind in its states.
   void addShowcaseBoard(List& boards);
   //! Sensors can be triggered by hand while the world simulates.
   void simulationChanged(bool on);
   //! Sends a tile change to every client that holds the board, each with
   //! the tile object's block as that client needs it.
-  void pushTile(int16_t x, int16_t y, uint32_t data, uint32_t object);
+  void pushTile(uint32_t board, int16_t x, int16_t y, uint32_t data, uint32_t object);
   void addTrainToBlock(uint32_t block, const QString& train, int direction);
 
   // trains and throttles (demotrains.cpp)
   void addTrains();
   uint32_t addTrain(const QString& name, const QStringList& vehicles);
   uint32_t addDecoder(const QString& name, qint64 address, const QList<DecoderFunction>& functions);
+  //! A rail vehicle of the list, with a decoder when it is a locomotive.
+  uint32_t addVehicle(const QString& classId, const QString& id, const QString& name, uint32_t decoder);
+  //! A vehicle created from the list; a locomotive gets a decoder of its own.
+  uint32_t addNewVehicle(const QString& classId, const QString& id, const QString& name);
   //! Stops the trains whose emergency stop was switched on.
   void checkEmergencyStops();
   uint32_t createThrottle();
@@ -204,8 +233,12 @@ private:
   MirrorServer& m_mirror;
   QMap<QString, List> m_lists;
   //! The demo layout while another world is served.
-  std::optional<ObjectDescription> m_layout;
+  std::optional<WorldContent> m_layout;
   QMap<QString, int> m_created;
+  //! The world served now: the layout's, or a new one's.
+  uint32_t m_worldHandle = worldHandle;
+  //! Objects of the server itself, kept whichever world is served.
+  QSet<uint32_t> m_serverObjects;
   QTimer m_clock;
   QTimer m_motion;
   int m_motionInterval = 100;
