@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "democlient.hpp"
+#include "demoitems.hpp"
 #include "demoserver.hpp"
 #include "demoworld.hpp"
 #include "itemevents.hpp"
@@ -256,6 +257,108 @@ private Q_SLOTS:
     a.world()->callMethod(off);
     QTRY_COMPARE_WITH_TIMEOUT(b.state(), qint64(DemoWorld::Mute), timeout);
     QCOMPARE(stateB.count(), 2);
+  }
+
+  // A new world starts empty with ids from _1 and takes nothing of the
+  // layout; loading the layout brings it back as it was.
+  void newWorldIsItsOwnAndTheLayoutComesBack()
+  {
+    DemoServer demo(demoTestOptions());
+    QVERIFY(demo.start(nullptr));
+    Client client(demo.url());
+    QVERIFY(client.waitConnected());
+    DemoWorld& world = demo.demoWorld();
+    const QStringList layoutTrains = world.listEntries(QStringLiteral("world.trains"));
+    QCOMPARE(layoutTrains.size(), 2);
+
+    const auto newWorld = [&]()
+    {
+      const uint32_t before = client.world()->handle();
+      client.connection->rootObject()->callMethod(QStringLiteral("new_world"));
+      return QTest::qWaitFor([&]() { return client.world() && client.world()->handle() != before; }, timeout);
+    };
+    //! Creates an entry of the list, of the class when one is given; its id.
+    const auto create = [&](const QString& listId, const QString& classId = {})
+    {
+      const ObjectPtr list = client.getObject(listId);
+      Method* method = list ? list->getMethod(QStringLiteral("create")) : nullptr;
+      if(!method)
+        return QString();
+      ObjectPtr created;
+      bool done = false;
+      const auto received = [&](const ObjectPtr& object, std::optional<const Error>)
+      {
+        created = object;
+        done = true;
+      };
+      if(classId.isEmpty())
+        method->call(received);
+      else
+        method->call(classId, received);
+      (void)QTest::qWaitFor([&]() { return done; }, timeout);
+      return created ? created->getPropertyValueString(QStringLiteral("id"), {}) : QString();
+    };
+
+    QVERIFY(newWorld());
+    for(const char* list : {"world.interfaces", "world.rail_vehicles", "world.trains", "world.boards", "world.lua_scripts", "world.decoders"})
+      QVERIFY2(world.listEntries(QString::fromLatin1(list)).isEmpty(), list);
+    QCOMPARE(world.handleOf(QStringLiteral("board_1")), 0u);
+    QCOMPARE(world.handleOf(QStringLiteral("world.clock")), 0u);
+    // the server's own objects stay
+    QVERIFY(world.handleOf(QStringLiteral("morvikelund.world_list")) != 0);
+
+    // the fifth interface class is LocoNet, and an interface is named after its class
+    const ObjectPtr interfaces = client.getObject(QStringLiteral("world.interfaces"));
+    QVERIFY(interfaces);
+    const QVariantList classes = interfaces->getMethod(QStringLiteral("create"))->getAttribute(AttributeName::ClassList, {}).toList();
+    QVERIFY(classes.size() > 4);
+    QCOMPARE(classes[4].toString(), QStringLiteral("interface.loconet"));
+    QCOMPARE(create(QStringLiteral("world.interfaces"), QStringLiteral("interface.loconet")), QStringLiteral("loconet_1"));
+    QCOMPARE(create(QStringLiteral("world.rail_vehicles"), QStringLiteral("vehicle.rail.locomotive")), QStringLiteral("vehicle_1"));
+    QCOMPARE(create(QStringLiteral("world.trains")), QStringLiteral("train_1"));
+    QCOMPARE(create(QStringLiteral("world.boards")), QStringLiteral("board_1"));
+    QCOMPARE(create(QStringLiteral("world.lua_scripts")), QStringLiteral("script_1"));
+
+    // a new locomotive has a decoder of its own
+    const ObjectPtr vehicle = client.getObject(QStringLiteral("vehicle_1"));
+    QVERIFY(vehicle);
+    const QString decoder = vehicle->getObjectProperty(QStringLiteral("decoder"))->objectId();
+    QVERIFY(!decoder.isEmpty());
+    QCOMPARE(world.listEntries(QStringLiteral("world.decoders")), QStringList{decoder});
+    QVERIFY(client.getObject(decoder + QStringLiteral(".functions")));
+
+    // the new board is edited like the layout's; its first turnout is turnout_1
+    const ObjectPtr boardObject = client.getObject(QStringLiteral("board_1"));
+    auto* board = dynamic_cast<Board*>(boardObject.get());
+    QVERIFY(board);
+    std::optional<bool> placed;
+    board->addTile(2, 0, TileRotate::Deg90, QStringLiteral("board_tile.rail.turnout_right_45"), false,
+      [&placed](const bool& result, std::optional<const Error>) { placed = result; });
+    QTRY_VERIFY_WITH_TIMEOUT(placed, timeout);
+    QVERIFY(*placed);
+    QVERIFY(world.handleOf(QStringLiteral("turnout_1")) != 0);
+    const ObjectPtr map = client.getObject(QStringLiteral("turnout_1.output_map"));
+    QVERIFY(map);
+    ObjectProperty* interface = map->getObjectProperty(QStringLiteral("interface"));
+    QCOMPARE(interface->objectId(), QStringLiteral("loconet_1"));
+    // a reference to no object is refused; an empty one is taken
+    QSignalSpy changed(interface, &BaseProperty::valueChanged);
+    interface->setByObjectId(QStringLiteral("nothing_1"));
+    interface->setByObjectId(QString());
+    QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 1, timeout);
+    QVERIFY(interface->objectId().isEmpty());
+
+    // the layout as it was left
+    client.connection->rootObject()->getMethod(QStringLiteral("load_world"))->call(QString(DemoItems::worldUuid));
+    QTRY_VERIFY_WITH_TIMEOUT(client.world() && client.world()->handle() == DemoWorld::worldHandle, timeout);
+    QCOMPARE(world.listEntries(QStringLiteral("world.trains")), layoutTrains);
+    QCOMPARE(client.getObject(QStringLiteral("board_1"))->getPropertyValueString(QStringLiteral("name"), {}), QStringLiteral("Station"));
+    QVERIFY(world.handleOf(QStringLiteral("world.clock")) != 0);
+    QCOMPARE(world.handleOf(QStringLiteral("vehicle_1")), 0u);
+
+    // another new world counts from _1 again
+    QVERIFY(newWorld());
+    QCOMPARE(create(QStringLiteral("world.trains")), QStringLiteral("train_1"));
   }
 
   void rootClosesAndOpensTheWorld()

@@ -300,8 +300,8 @@ private Q_SLOTS:
     QTest::addColumn<bool>("newWorld");
     QTest::addColumn<bool>("created");
     QTest::newRow("demo layout") << false << false;
-    QTest::newRow("new world") << true << false;
-    QTest::newRow("created interfaces") << false << true;
+    QTest::newRow("new world, filled") << true << true;
+    QTest::newRow("created objects") << false << true;
   }
 
   void everyObjectReadsAsText()
@@ -325,16 +325,35 @@ private Q_SLOTS:
     }
     if(created)
     {
-      // one interface of every class the list offers, as the create menu makes them
-      const ObjectPtr interfaces = fetchObject(*connection, QStringLiteral("world.interfaces"));
-      QVERIFY(interfaces);
-      Method* create = interfaces->getMethod(QStringLiteral("create"));
-      const QVariantList classes = create->getAttribute(AttributeName::ClassList, {}).toList();
-      QVERIFY(!classes.isEmpty());
-      int made = 0;
-      for(const QVariant& classId : classes)
-        create->call(classId.toString(), [&made](const ObjectPtr& object, std::optional<const Error>) { made += object ? 1 : 0; });
-      QTRY_COMPARE_WITH_TIMEOUT(made, classes.size(), timeout);
+      // one object of every class each list offers, as the create menus make them
+      ObjectPtr board;
+      for(const char* listId : {"world.interfaces", "world.rail_vehicles", "world.trains", "world.boards", "world.lua_scripts"})
+      {
+        const ObjectPtr list = fetchObject(*connection, QString::fromLatin1(listId));
+        QVERIFY2(list, listId);
+        Method* create = list->getMethod(QStringLiteral("create"));
+        QVERIFY2(create, listId);
+        const QVariantList classes = create->getAttribute(AttributeName::ClassList, {}).toList();
+        int made = 0;
+        const auto count = [&made, &board](const ObjectPtr& object, std::optional<const Error>)
+        {
+          made += object ? 1 : 0;
+          if(object && object->classId() == QLatin1String("board"))
+            board = object;
+        };
+        if(classes.isEmpty())
+          create->call(count);
+        for(const QVariant& classId : classes)
+          create->call(classId.toString(), count);
+        QTRY_COMPARE_WITH_TIMEOUT(made, std::max<int>(1, static_cast<int>(classes.size())), timeout);
+      }
+      // a turnout on the new board brings its tile object and output map
+      auto* tiles = dynamic_cast<Board*>(board.get());
+      QVERIFY(tiles);
+      bool placed = false;
+      tiles->addTile(0, 0, TileRotate::Deg90, QStringLiteral("board_tile.rail.turnout_left_45"), false,
+        [&placed](const bool& result, std::optional<const Error>) { placed = result; });
+      QTRY_VERIFY_WITH_TIMEOUT(placed, timeout);
     }
 
     {
