@@ -271,33 +271,8 @@ private Q_SLOTS:
     const QStringList layoutTrains = world.listEntries(QStringLiteral("world.trains"));
     QCOMPARE(layoutTrains.size(), 2);
 
-    const auto newWorld = [&]()
-    {
-      const uint32_t before = client.world()->handle();
-      client.connection->rootObject()->callMethod(QStringLiteral("new_world"));
-      return QTest::qWaitFor([&]() { return client.world() && client.world()->handle() != before; }, timeout);
-    };
-    //! Creates an entry of the list, of the class when one is given; its id.
-    const auto create = [&](const QString& listId, const QString& classId = {})
-    {
-      const ObjectPtr list = client.getObject(listId);
-      Method* method = list ? list->getMethod(QStringLiteral("create")) : nullptr;
-      if(!method)
-        return QString();
-      ObjectPtr created;
-      bool done = false;
-      const auto received = [&](const ObjectPtr& object, std::optional<const Error>)
-      {
-        created = object;
-        done = true;
-      };
-      if(classId.isEmpty())
-        method->call(received);
-      else
-        method->call(classId, received);
-      (void)QTest::qWaitFor([&]() { return done; }, timeout);
-      return created ? created->getPropertyValueString(QStringLiteral("id"), {}) : QString();
-    };
+    const auto newWorld = [&]() { return openNewDemoWorld(*client.connection); };
+    const auto create = [&](const QString& listId, const QString& classId = {}) { return createDemoEntry(*client.connection, listId, classId); };
 
     QVERIFY(newWorld());
     for(const char* list : {"world.interfaces", "world.rail_vehicles", "world.trains", "world.boards", "world.lua_scripts", "world.decoders"})

@@ -1,17 +1,26 @@
 #include <QDirIterator>
 #include <QImage>
 #include <QLabel>
+#include <QMdiSubWindow>
+#include <QTemporaryDir>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
 #include <filesystem>
 
 #include "../shell/demowindow.hpp"
+#include "demoitems.hpp"
 #include "demoworld.hpp"
 #include "foundation/locale.hpp"
+#include "lists/listwidget.hpp"
+#include "lists/tablewidget.hpp"
+#include "lists/throttleobjectlistwidget.hpp"
+#include "mirror/board.hpp"
+#include "mirror/objectproperty.hpp"
 #include "shell/mainwindow.hpp"
 #include "shell/mdiarea.hpp"
 #include "shell/startup.hpp"
+#include "shell/subwindow.hpp"
 #include "tools/screenshotdialog.hpp"
 
 namespace {
@@ -52,6 +61,51 @@ int colourCount(const QImage& image)
       colours.insert(image.pixel(x, y));
   return static_cast<int>(colours.size());
 }
+
+//! The demo in the main window and a dialog whose steps a test calls one by
+//! one, as the runner's ticks would, with the pictures going to a folder of
+//! their own.
+struct StepSession
+{
+  DemoWindow d;
+  ScreenShotDialog dialog{d.window};
+  QTemporaryDir dir;
+  std::deque<ScreenShotDialog::Step> steps;
+
+  // the windows go before the session, so that no workspace keeps them
+  ~StepSession() { d.window.mdiArea()->closeAllSubWindows(); }
+
+  bool start()
+  {
+    d.window.resize(1024, 768);
+    d.window.show();
+    if(!dir.isValid() || !QTest::qWaitForWindowExposed(&d.window) || !d.start())
+      return false;
+    dialog.run(QDir(dir.path()), {});
+    steps = dialog.script();
+    return true;
+  }
+
+  Connection& connection() { return *d.window.connection(); }
+  //! Runs step number n of the script once.
+  bool step(int n) { return steps.at(static_cast<size_t>(n - 1))(); }
+  //! Runs the step until it is done, as the ticks do; never once more.
+  bool completes(int n) { return QTest::qWaitFor([this, n]() { return step(n); }, 10000); }
+  //! The step returns false on calls, the server's answers in between included.
+  bool waits(int n, int calls = 3)
+  {
+    for(int i = 0; i < calls; ++i)
+    {
+      if(step(n))
+        return false;
+      // a round trip: whatever the server sends for the step is in
+      if(!fetchDemoObject(connection(), QStringLiteral("world")))
+        return false;
+    }
+    return true;
+  }
+  bool pictureWritten(const QString& name) const { return QFile::exists(QDir(dir.path()).filePath(QStringLiteral("docs/en/assets/images/") + name)); }
+};
 
 }
 
@@ -159,6 +213,154 @@ private Q_SLOTS:
     // no window of the story showed a key for a text
     const QStringList missing = takeMissing();
     QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1Char('\n'))));
+  }
+
+  void trainStep_data()
+  {
+    QTest::addColumn<bool>("withAdd");
+    QTest::newRow("vehicle list can add") << true;
+    QTest::newRow("vehicle list without add") << false;
+  }
+
+  // Step 19 photographs the train's two tabs and adds the vehicle to its
+  // list; without the list's "add" it waits.
+  void trainStep()
+  {
+    QFETCH(bool, withAdd);
+    StepSession s;
+    QVERIFY(s.start());
+    QVERIFY(openNewDemoWorld(s.connection()));
+    QCOMPARE(createDemoEntry(s.connection(), QStringLiteral("world.rail_vehicles"), QStringLiteral("vehicle.rail.locomotive")), QStringLiteral("vehicle_1"));
+    QCOMPARE(createDemoEntry(s.connection(), QStringLiteral("world.trains")), QStringLiteral("train_1"));
+    if(!withAdd)
+      s.d.demo.world().findById(QStringLiteral("train_1.vehicles"))->items.removeIf([](const ItemDescription& item) { return item.name == QLatin1String("add"); });
+
+    QVERIFY(s.waits(19)); // no window yet
+    s.d.window.showObject(QStringLiteral("train_1"), SubWindowType::Object);
+    SubWindow* window = nullptr;
+    QTRY_VERIFY((window = s.dialog.getSubWindow(QStringLiteral("train_1"), SubWindowType::Object)));
+    if(!withAdd)
+    {
+      // the vehicle list holds its object: only the method is missing
+      const auto vehicleList = [window]() -> ListWidget*
+      {
+        for(QWidget* child : window->findChildren<QWidget*>())
+          if(auto* list = dynamic_cast<ListWidget*>(child))
+            return list;
+        return nullptr;
+      };
+      QTRY_VERIFY(vehicleList() && vehicleList()->object());
+      QVERIFY(s.waits(19, 5));
+      QVERIFY(!s.pictureWritten(QStringLiteral("getting-started/train-general.png")));
+      return;
+    }
+    QVERIFY(s.completes(19));
+    QCOMPARE(window->geometry(), QRect(400, 10, 400, 400));
+    QVERIFY(s.pictureWritten(QStringLiteral("getting-started/train-general.png")));
+    QVERIFY(s.pictureWritten(QStringLiteral("getting-started/train-vehicles.png")));
+    QTRY_COMPARE(s.d.demo.demoWorld().listEntries(QStringLiteral("train_1.vehicles")), QStringList{QStringLiteral("vehicle_1")});
+    // step 20 closes the window
+    QVERIFY(s.step(20));
+    QTRY_VERIFY(!s.dialog.getSubWindow(QStringLiteral("train_1"), SubWindowType::Object));
+  }
+
+  void throttleStep_data()
+  {
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("train list") << 0 << true;
+    QTest::newRow("rail vehicle list") << 1 << false;
+  }
+
+  // Step 22 opens a throttle for the train list's first row and closes the
+  // trains window; on a list without a throttle it waits.
+  void throttleStep()
+  {
+    QFETCH(int, tab);
+    QFETCH(bool, opens);
+    StepSession s;
+    QVERIFY(s.start());
+    QVERIFY(s.waits(22)); // no trains window
+    QVERIFY(s.step(14)); // the Objects menu's trains entry
+    QTRY_VERIFY(s.d.window.trainsWindow());
+    auto* tabs = qobject_cast<QTabWidget*>(s.d.window.trainsWindow()->widget());
+    QVERIFY(tabs);
+    tabs->setCurrentIndex(tab);
+    if(!opens)
+    {
+      QVERIFY(s.waits(22));
+      QVERIFY(s.d.window.trainsWindow());
+      QVERIFY(!s.dialog.getSubWindow(QStringLiteral("train_1"), SubWindowType::Throttle));
+      return;
+    }
+    // the first row of the demo's train list, once the table shows it
+    QCOMPARE(s.d.demo.demoWorld().listEntries(QStringLiteral("world.trains")).value(0), QStringLiteral("train_1"));
+    const auto firstRow = [tabs]()
+    {
+      for(QWidget* child : tabs->currentWidget()->findChildren<QWidget*>())
+        if(auto* list = dynamic_cast<ThrottleObjectListWidget*>(child); list && list->tableWidget() && list->tableWidget()->model())
+          return list->tableWidget()->model()->index(0, 0).data().toString();
+      return QString();
+    };
+    QTRY_COMPARE(firstRow(), QStringLiteral("train_1"));
+    QVERIFY(s.completes(22));
+    QTRY_VERIFY(s.dialog.getSubWindow(QStringLiteral("train_1"), SubWindowType::Throttle));
+    QTRY_VERIFY(!s.d.window.trainsWindow());
+  }
+
+  void turnoutSteps_data()
+  {
+    QTest::addColumn<bool>("interfaceExists");
+    QTest::newRow("loconet_1 exists") << true;
+    QTest::newRow("no loconet_1") << false;
+  }
+
+  // Steps 40 and 41 point the turnout's output map at "loconet_1" and
+  // photograph it once the server's echo shows it; a refused write leaves
+  // step 41 waiting.
+  void turnoutSteps()
+  {
+    QFETCH(bool, interfaceExists);
+    StepSession s;
+    QVERIFY(s.start());
+    QVERIFY(openNewDemoWorld(s.connection()));
+    // the turnout comes first, so that its map names no interface yet
+    QCOMPARE(createDemoEntry(s.connection(), QStringLiteral("world.boards")), QStringLiteral("board_1"));
+    const ObjectPtr boardObject = fetchDemoObject(s.connection(), QStringLiteral("board_1"));
+    auto* board = dynamic_cast<Board*>(boardObject.get());
+    QVERIFY(board);
+    std::optional<bool> placed;
+    board->addTile(2, 0, TileRotate::Deg90, QStringLiteral("board_tile.rail.turnout_right_45"), false,
+      [&placed](const bool& result, std::optional<const Error>) { placed = result; });
+    QTRY_VERIFY(placed && *placed);
+    if(interfaceExists)
+      QCOMPARE(createDemoEntry(s.connection(), QStringLiteral("world.interfaces"), QStringLiteral("interface.loconet")), QStringLiteral("loconet_1"));
+    else
+      QCOMPARE(createDemoEntry(s.connection(), QStringLiteral("world.interfaces"), QStringLiteral("interface.z21")), QStringLiteral("z21_1"));
+    const auto* map = s.d.demo.world().findById(QStringLiteral("turnout_1.output_map"));
+    QVERIFY(map);
+    QVERIFY(map->item(QStringLiteral("interface"))->value.toString().isEmpty());
+
+    QVERIFY(s.waits(40)); // no window yet
+    QVERIFY(s.step(39));
+    SubWindow* window = nullptr;
+    QTRY_VERIFY((window = s.dialog.getSubWindow(QStringLiteral("turnout_1"), SubWindowType::Object)));
+    const QPoint at = window->pos();
+    QVERIFY(s.completes(40));
+    QCOMPARE(window->size(), QSize(400, 350));
+    QCOMPARE(window->pos(), at);
+    const QString picture = QStringLiteral("getting-started/turnout-general.png");
+    if(!interfaceExists)
+    {
+      QVERIFY(s.waits(41, 4));
+      QVERIFY(!s.pictureWritten(picture));
+      QVERIFY(s.dialog.getSubWindow(QStringLiteral("turnout_1"), SubWindowType::Object));
+      return;
+    }
+    QVERIFY(s.completes(41));
+    QCOMPARE(map->item(QStringLiteral("interface"))->value.toString(), QStringLiteral("loconet_1"));
+    QVERIFY(s.pictureWritten(picture));
+    QTRY_VERIFY(!s.dialog.getSubWindow(QStringLiteral("turnout_1"), SubWindowType::Object));
   }
 };
 

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "mirror/abstractproperty.hpp"
+#include "mirror/method.hpp"
 #include "mirror/object.hpp"
 #include "protocol/connection.hpp"
 #include "demoserver.hpp"
@@ -16,6 +17,53 @@ inline DemoServerOptions demoTestOptions()
   options.port = 0;
   options.clockInterval = 0;
   return options;
+}
+
+//! The object of that id, waited for; null when the server has none.
+inline ObjectPtr fetchDemoObject(Connection& connection, const QString& id, int timeout = 10000)
+{
+  ObjectPtr result;
+  bool done = false;
+  connection.getObject(id,
+    [&](const ObjectPtr& object, std::optional<const Error>)
+    {
+      result = object;
+      done = true;
+    });
+  (void)QTest::qWaitFor([&]() { return done; }, timeout);
+  return result;
+}
+
+//! Creates an entry of the list through its "create", of the class when one
+//! is given; the new entry's id, empty when none came.
+inline QString createDemoEntry(Connection& connection, const QString& listId, const QString& classId = {}, int timeout = 10000)
+{
+  const ObjectPtr list = fetchDemoObject(connection, listId, timeout);
+  Method* method = list ? list->getMethod(QStringLiteral("create")) : nullptr;
+  if(!method)
+    return {};
+  ObjectPtr created;
+  bool done = false;
+  const auto received = [&](const ObjectPtr& object, std::optional<const Error>)
+  {
+    created = object;
+    done = true;
+  };
+  if(classId.isEmpty())
+    method->call(received);
+  else
+    method->call(classId, received);
+  (void)QTest::qWaitFor([&]() { return done; }, timeout);
+  return created ? created->getPropertyValueString(QStringLiteral("id"), {}) : QString();
+}
+
+//! Asks for a new world; true once the session holds it.
+inline bool openNewDemoWorld(Connection& connection, int timeout = 10000)
+{
+  const ObjectPtr& world = connection.world();
+  const uint32_t before = world ? world->handle() : 0;
+  connection.rootObject()->callMethod(QStringLiteral("new_world"));
+  return QTest::qWaitFor([&]() { return connection.world() && connection.world()->handle() != before; }, timeout);
 }
 
 // A real client session with the demo server, for tests.
@@ -53,17 +101,5 @@ struct DemoClient
   const ObjectPtr& world() const { return connection->world(); }
   qint64 state() const { return world()->getProperty(QStringLiteral("state"))->toInt64(); }
 
-  ObjectPtr getObject(const QString& id) const
-  {
-    ObjectPtr result;
-    bool done = false;
-    connection->getObject(id,
-      [&](const ObjectPtr& object, std::optional<const Error>)
-      {
-        result = object;
-        done = true;
-      });
-    (void)QTest::qWaitFor([&]() { return done; }, timeout);
-    return result;
-  }
+  ObjectPtr getObject(const QString& id) const { return fetchDemoObject(*connection, id, timeout); }
 };
