@@ -37,38 +37,14 @@ void loadClientTables()
   Startup::buildTranslationChain(std::filesystem::path(MORV_LANG_DIR), QStringLiteral("en-us"), true, true);
 }
 
-//! The object of that id, waited for; null when the server has none.
 ObjectPtr fetchObject(Connection& connection, const QString& id, bool* answered = nullptr)
 {
-  ObjectPtr result;
-  bool done = false;
-  connection.getObject(id,
-    [&](const ObjectPtr& object, std::optional<const Error>)
-    {
-      result = object;
-      done = true;
-    });
-  const bool replied = QTest::qWaitFor([&]() { return done; }, timeout);
-  if(answered)
-    *answered = replied;
-  return result;
+  return fetchDemoObject(connection, id, timeout, answered);
 }
 
-//! The keys asked for since the last call that no table of the chain holds.
 QStringList takeMissing()
 {
-  QStringList keys;
-  if(!Locale::instance || !Locale::instance->missing)
-    return keys;
-  for(const std::string& key : *Locale::instance->missing)
-  {
-    const QString id = QString::fromStdString(key);
-    // help texts are optional: an item without one shows no help
-    if(!id.endsWith(QLatin1String("/help")) && !Locale::instance->exists(id))
-      keys.append(id);
-  }
-  Locale::instance->missing->clear();
-  return keys;
+  return takeMissingTexts();
 }
 
 // Visits every object the demo serves through a real client session and

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "../board/boardfixture.hpp"
+#include "filesbelow.hpp"
 #include "foundation/boardsettings.hpp"
 #include "foundation/generalsettings.hpp"
 #include "requestserver.hpp"
@@ -35,17 +36,6 @@ public:
 protected:
   QWidget* createWidget(const ObjectPtr&) override { return new QWidget(); }
 };
-
-//! Every file below dir, as paths relative to it.
-QStringList filesBelow(const QDir& dir)
-{
-  QStringList files;
-  QDirIterator it(dir.path(), QDir::Files, QDirIterator::Subdirectories);
-  while(it.hasNext())
-    files.append(dir.relativeFilePath(it.next()));
-  files.sort();
-  return files;
-}
 
 //! Answers the next folder dialog with folder, or cancels it for an empty one.
 void answerFolderDialog(const QString& folder)

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "../shell/demowindow.hpp"
+#include "filesbelow.hpp"
 #include "demoitems.hpp"
 #include "demoworld.hpp"
 #include "foundation/locale.hpp"
@@ -26,31 +27,6 @@
 namespace {
 
 constexpr int runTimeout = 90000;
-
-//! Every file below dir, as paths relative to it.
-QStringList filesBelow(const QDir& dir)
-{
-  QStringList files;
-  QDirIterator it(dir.path(), QDir::Files, QDirIterator::Subdirectories);
-  while(it.hasNext())
-    files.append(dir.relativeFilePath(it.next()));
-  files.sort();
-  return files;
-}
-
-//! The keys asked for that no table of the chain holds; help texts are optional.
-QStringList takeMissing()
-{
-  QStringList keys;
-  if(!Locale::instance || !Locale::instance->missing)
-    return keys;
-  for(const std::string& key : *Locale::instance->missing)
-    if(const QString id = QString::fromStdString(key); !id.endsWith(QLatin1String("/help")) && !Locale::instance->exists(id))
-      keys.append(id);
-  Locale::instance->missing->clear();
-  keys.sort();
-  return keys;
-}
 
 //! More than a flat fill: a picture shows something.
 int colourCount(const QImage& image)
@@ -142,7 +118,7 @@ private Q_SLOTS:
     QVERIFY(dialog.isVisible());
     QCOMPARE(dialog.geometry().x(), window.x() + window.width() + 50);
     QVERIFY(d.start());
-    takeMissing();
+    takeMissingTexts();
 
     QDir dir(qEnvironmentVariable("MORV_TEST_OUTPUT", QDir::tempPath()) + QStringLiteral("/screenshot-run"));
     dir.removeRecursively();
@@ -211,7 +187,8 @@ private Q_SLOTS:
     QVERIFY(window.mdiArea()->subWindowList().isEmpty());
 
     // no window of the story showed a key for a text
-    const QStringList missing = takeMissing();
+    QStringList missing = takeMissingTexts();
+    missing.removeDuplicates();
     QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1Char('\n'))));
   }
 

@@ -4,6 +4,7 @@
 #include <QUrl>
 #include <memory>
 
+#include "foundation/locale.hpp"
 #include "mirror/abstractproperty.hpp"
 #include "mirror/method.hpp"
 #include "mirror/object.hpp"
@@ -20,7 +21,8 @@ inline DemoServerOptions demoTestOptions()
 }
 
 //! The object of that id, waited for; null when the server has none.
-inline ObjectPtr fetchDemoObject(Connection& connection, const QString& id, int timeout = 10000)
+//! answered tells whether a reply came in time.
+inline ObjectPtr fetchDemoObject(Connection& connection, const QString& id, int timeout = 10000, bool* answered = nullptr)
 {
   ObjectPtr result;
   bool done = false;
@@ -30,8 +32,27 @@ inline ObjectPtr fetchDemoObject(Connection& connection, const QString& id, int 
       result = object;
       done = true;
     });
-  (void)QTest::qWaitFor([&]() { return done; }, timeout);
+  const bool replied = QTest::qWaitFor([&]() { return done; }, timeout);
+  if(answered)
+    *answered = replied;
   return result;
+}
+
+//! The keys asked for since the last call that no table of the chain
+//! holds; help texts are optional, an item without one shows no help.
+inline QStringList takeMissingTexts()
+{
+  QStringList keys;
+  if(!Locale::instance || !Locale::instance->missing)
+    return keys;
+  for(const std::string& key : *Locale::instance->missing)
+  {
+    const QString id = QString::fromStdString(key);
+    if(!id.endsWith(QLatin1String("/help")) && !Locale::instance->exists(id))
+      keys.append(id);
+  }
+  Locale::instance->missing->clear();
+  return keys;
 }
 
 //! Creates an entry of the list through its "create", of the class when one
