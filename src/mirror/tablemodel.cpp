@@ -145,7 +145,13 @@ bool TableModel::reserveDense(uint32_t column, uint32_t row)
   const uint32_t tableRows = static_cast<uint32_t>(std::max(m_rowCount, 0));
   if(column >= maxDenseColumns || row >= maxDenseRows || row >= tableRows)
     return false;
-  const uint32_t columns = std::max(m_cells.columns(), column + 1);
+  // as wide as the headers at once, so that the cells of a region are not
+  // moved column by column; as wide as the cell where that is too many
+  const uint32_t needed = std::max(m_cells.columns(), column + 1);
+  const auto headers = static_cast<uint32_t>(std::min<qsizetype>(m_columnHeaders.size(), maxDenseColumns));
+  uint32_t columns = std::max(needed, headers);
+  if(uint64_t(std::max(rows, row + 1)) * columns > maxDenseCells)
+    columns = needed;
   if(uint64_t(std::max(rows, row + 1)) * columns > maxDenseCells)
     return false;
   // room for every row of the table at once; a table that grows later
