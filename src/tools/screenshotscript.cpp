@@ -117,6 +117,23 @@ QAction* menuEntry(QMenu* menu, int index)
   return nullptr;
 }
 
+//! The index-th entry of a create menu that makes an object of a class; the
+//! wizard entry after them is none.
+QAction* classEntry(QMenu* menu, int index)
+{
+  if(!menu)
+    return nullptr;
+  int i = 0;
+  for(QAction* action : menu->actions())
+  {
+    if(action->data().toString().isEmpty())
+      continue;
+    if(i++ == index)
+      return action;
+  }
+  return nullptr;
+}
+
 void ignoreResult(const bool&, std::optional<const Error>)
 {
 }
@@ -400,7 +417,7 @@ std::deque<ScreenShotDialog::Step> ScreenShotDialog::script()
     {
       SubWindow* window = getSubWindow(QStringLiteral("world.interfaces"), SubWindowType::Object);
       auto* list = window ? findContent<StackedObjectListWidget>(window->widget()) : nullptr;
-      QAction* create = list ? menuEntry(list->createMenu(), 4) : nullptr;
+      QAction* create = list ? classEntry(list->createMenu(), 4) : nullptr;
       if(!create)
         return false;
       place(window, 10, 10, 400, 300);
@@ -425,7 +442,7 @@ std::deque<ScreenShotDialog::Step> ScreenShotDialog::script()
   steps.emplace_back([currentTabList]()
     {
       ObjectListWidget* list = currentTabList();
-      QAction* create = list && list->buttonCreate() ? menuEntry(list->buttonCreate()->menu(), 0) : nullptr;
+      QAction* create = list && list->buttonCreate() ? classEntry(list->buttonCreate()->menu(), 0) : nullptr;
       if(!create)
         return false;
       trigger(create);

@@ -1,7 +1,9 @@
 #include <QDirIterator>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QRegularExpression>
 #include <QSet>
@@ -14,6 +16,7 @@
 #include "demoworld.hpp"
 #include "foundation/locale.hpp"
 #include "lists/listwidget.hpp"
+#include "lists/stackedobjectlistwidget.hpp"
 #include "lists/tablewidget.hpp"
 #include "lists/throttleobjectlistwidget.hpp"
 #include "mirror/board.hpp"
@@ -120,7 +123,8 @@ private Q_SLOTS:
     QVERIFY(d.start());
     takeMissingTexts();
 
-    QDir dir(qEnvironmentVariable("MORV_TEST_OUTPUT", QDir::tempPath()) + QStringLiteral("/screenshot-run"));
+    // one folder per platform: the runs offscreen and on a screen may go at once
+    QDir dir(qEnvironmentVariable("MORV_TEST_OUTPUT", QDir::tempPath()) + QStringLiteral("/screenshot-run-") + QGuiApplication::platformName());
     dir.removeRecursively();
     QVERIFY(dir.mkpath(QStringLiteral(".")));
     dialog.run(dir, dialog.script());
@@ -167,6 +171,10 @@ private Q_SLOTS:
         QCOMPARE(image.size(), size);
       QVERIFY2(colourCount(image) > 3, name);
     }
+    // the main window's picture is its frame, wherever the screen holds all of it
+    const QRect frame = window.frameGeometry();
+    if(window.screen()->geometry().contains(frame))
+      QCOMPARE(QImage(dir.filePath(docs + QStringLiteral("getting-started/morvikelund-startup-no-world.png"))).size(), frame.size());
 
     // what the story left on the server
     DemoWorld& demo = d.demo.demoWorld();
@@ -190,6 +198,55 @@ private Q_SLOTS:
     QStringList missing = takeMissingTexts();
     missing.removeDuplicates();
     QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1Char('\n'))));
+  }
+
+  void interfaceStep_data()
+  {
+    QTest::addColumn<int>("classCount");
+    QTest::newRow("five classes and more") << 8;
+    QTest::newRow("four classes") << 4;
+  }
+
+  // Step 12 photographs the interface list and creates an interface of the
+  // fifth class its create menu offers; with fewer entries it waits.
+  void interfaceStep()
+  {
+    QFETCH(int, classCount);
+    StepSession s;
+    QVERIFY(s.start());
+    QVERIFY(openNewDemoWorld(s.connection()));
+    auto* list = s.d.demo.world().findById(QStringLiteral("world.interfaces"));
+    QVERIFY(list);
+    for(auto& attribute : list->item(QStringLiteral("create"))->attributes)
+      if(attribute.name == AttributeName::ClassList)
+        attribute.value = attribute.value.toList().mid(0, classCount);
+
+    QVERIFY(s.waits(12)); // no window yet
+    QVERIFY(s.step(11)); // the Hardware menu's interfaces entry
+    SubWindow* window = nullptr;
+    QTRY_VERIFY((window = s.dialog.getSubWindow(QStringLiteral("world.interfaces"), SubWindowType::Object)));
+    const QString picture = QStringLiteral("interface/interface-list-empty.png");
+    if(classCount < 5)
+    {
+      // the list and its menu are there, the fifth class is not: the wizard
+      // entry in its place is no class
+      const auto menuEntries = [window]()
+      {
+        for(QWidget* child : window->findChildren<QWidget*>())
+          if(auto* list = dynamic_cast<StackedObjectListWidget*>(child); list && list->createMenu())
+            return static_cast<int>(list->createMenu()->actions().size());
+        return 0;
+      };
+      QTRY_VERIFY(menuEntries() > 4);
+      QVERIFY(s.waits(12, 4));
+      QVERIFY(!s.pictureWritten(picture));
+      QVERIFY(s.d.demo.demoWorld().listEntries(QStringLiteral("world.interfaces")).isEmpty());
+      return;
+    }
+    QVERIFY(s.completes(12));
+    QCOMPARE(window->geometry(), QRect(10, 10, 400, 300));
+    QVERIFY(s.pictureWritten(picture));
+    QTRY_COMPARE(s.d.demo.demoWorld().listEntries(QStringLiteral("world.interfaces")), QStringList{QStringLiteral("loconet_1")});
   }
 
   void trainStep_data()
