@@ -101,37 +101,29 @@ void place(QWidget* window, int x, int y, int width, int height)
   window->resize(width, height);
 }
 
-//! The index-th entry of a menu, separators not counted.
-QAction* menuEntry(QMenu* menu, int index)
+//! The index-th entry of a menu among those that count.
+QAction* nthEntry(QMenu* menu, int index, bool (*counts)(const QAction*))
 {
   if(!menu)
     return nullptr;
   int i = 0;
   for(QAction* action : menu->actions())
-  {
-    if(action->isSeparator())
-      continue;
-    if(i++ == index)
+    if(counts(action) && i++ == index)
       return action;
-  }
   return nullptr;
+}
+
+//! The index-th entry of a menu, separators not counted.
+QAction* menuEntry(QMenu* menu, int index)
+{
+  return nthEntry(menu, index, [](const QAction* action) { return !action->isSeparator(); });
 }
 
 //! The index-th entry of a create menu that makes an object of a class; the
 //! wizard entry after them is none.
 QAction* classEntry(QMenu* menu, int index)
 {
-  if(!menu)
-    return nullptr;
-  int i = 0;
-  for(QAction* action : menu->actions())
-  {
-    if(action->data().toString().isEmpty())
-      continue;
-    if(i++ == index)
-      return action;
-  }
-  return nullptr;
+  return nthEntry(menu, index, [](const QAction* action) { return !action->data().toString().isEmpty(); });
 }
 
 void ignoreResult(const bool&, std::optional<const Error>)

@@ -21,9 +21,11 @@
 // lists; a board with track, turnouts, signals, sensors and a block holding
 // a train; trains with vehicles, a decoder and its functions; an interface
 // with an input monitor and an output keyboard; a Lua script and the server
-// log. It describes the objects into the served TestWorld and gives them
-// their behaviour through the handlers of the TestServer, RequestServer and
-// MirrorServer, so the demo server and the tests run on one server.
+// log. A new world is empty and of its own; the layout waits aside until it
+// is loaded again. It describes the objects into the served TestWorld and
+// gives them their behaviour through the handlers of the TestServer,
+// RequestServer and MirrorServer, so the demo server and the tests run on
+// one server.
 class DemoWorld : public QObject
 {
   Q_OBJECT
