@@ -200,6 +200,36 @@ private Q_SLOTS:
     QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1Char('\n'))));
   }
 
+  void closeWorldStep_data()
+  {
+    QTest::addColumn<bool>("loaded");
+    QTest::newRow("world loaded") << true;
+    QTest::newRow("no world") << false;
+  }
+
+  // Step 2 closes the world through the close-world action, once per call
+  // until it is gone; without a world it is done at once.
+  void closeWorldStep()
+  {
+    QFETCH(bool, loaded);
+    StepSession s;
+    QVERIFY(s.start());
+    if(!loaded)
+    {
+      s.connection().rootObject()->callMethod(QStringLiteral("close_world"));
+      QTRY_VERIFY(!s.d.window.world());
+    }
+    const auto closes = [&s]() { return s.d.demo.requests().calls(QStringLiteral("close_world")).size(); };
+    const qsizetype before = closes();
+    int waited = 0;
+    QVERIFY(QTest::qWaitFor([&]() { return s.step(2) || (++waited, false); }, 10000));
+    QVERIFY(!s.d.window.world());
+    // every call that found the world sent one close, and no more came
+    QVERIFY(fetchDemoObject(s.connection(), QStringLiteral("morvikelund.world_list")));
+    QCOMPARE(closes() - before, qsizetype(waited));
+    QCOMPARE(waited > 0, loaded);
+  }
+
   void interfaceStep_data()
   {
     QTest::addColumn<int>("classCount");
