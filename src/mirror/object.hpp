@@ -86,8 +86,9 @@ Q_SIGNALS:
   void dead();
 
 private:
+  // what every event reads first, beside the QObject's own pointers
+  InterfaceItems m_interfaceItems;
   std::shared_ptr<Connection> m_connection;
   const unsigned int m_handle;
   QString m_classId;
-  InterfaceItems m_interfaceItems;
 };

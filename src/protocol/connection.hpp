@@ -22,6 +22,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "foundation/handletable.hpp"
 #include "mirror/attributename.hpp"
 #include "mirror/objectptr.hpp"
 #include "protocol/error.hpp"
@@ -229,21 +230,10 @@ private:
   ObjectPtr m_world;
   //! Receiver of server-log events; not owned, null while forwarding is off.
   ServerLogTableModel* serverLogModel = nullptr;
-  // hashed: every event looks its object up by handle. An entry goes when
-  // the last reference to its mirror goes, so its pointer is the live
-  // mirror's: read without a count, nor a look at the weak pointer's.
-  struct Registered
-  {
-    Object* object;
-    std::weak_ptr<Object> weak;
-  };
-  QHash<uint32_t, Registered> objects;
-  //! The entry of a live mirror, or null.
-  const Registered* liveEntry(uint32_t handle) const
-  {
-    auto it = objects.constFind(handle);
-    return it != objects.cend() ? &*it : nullptr;
-  }
+  // Every event looks its mirror up by handle. An entry goes when the last
+  // reference to its mirror goes, so its pointer is the live mirror's: read
+  // without a count; the weak pointer beside it gives a reference.
+  HandleTable<Object, std::weak_ptr<Object>> objects;
   // shared texts by their bytes, looked up without making a text first
   struct BytesHash
   {

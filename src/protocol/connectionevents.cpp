@@ -121,10 +121,9 @@ void Connection::processPropertyChanged(const Message& message)
   const auto handle = message.read<uint32_t>();
   if(message.failed())
     return;
-  const Registered* registered = liveEntry(handle);
-  if(!registered)
+  Object* object = objects.find(handle);
+  if(!object)
     return;
-  Object* object = registered->object;
   // the name is looked up where it lies in the frame: no text is made per event
   const QLatin1StringView name(message.read<QByteArrayView>());
   const auto type = message.read<ValueType>();
@@ -139,7 +138,7 @@ void Connection::processPropertyChanged(const Message& message)
   // runs here that could free either.
   ObjectPtr keepAlive;
   if(static_cast<BaseProperty*>(item)->hasReceivers())
-    keepAlive = registered->weak.lock();
+    keepAlive = objects.extra(handle)->lock();
 
   switch(kind)
   {

@@ -18,8 +18,8 @@ using namespace WireValues;
 
 ObjectPtr Connection::liveObject(uint32_t handle) const
 {
-  auto it = objects.constFind(handle);
-  return it != objects.cend() ? it->weak.lock() : ObjectPtr();
+  const auto* weak = objects.extra(handle);
+  return weak ? weak->lock() : ObjectPtr();
 }
 
 uint32_t Connection::receiveCount(uint32_t handle) const
@@ -31,7 +31,7 @@ uint32_t Connection::receiveCount(uint32_t handle) const
 ObjectPtr Connection::wrap(Object* object)
 {
   ObjectPtr ptr(object, [this](Object* o) { releaseObject(o); });
-  objects.insert(object->handle(), Registered{object, ptr});
+  objects.insert(object->handle(), object, ptr);
   return ptr;
 }
 
@@ -41,8 +41,8 @@ void Connection::releaseObject(Object* object)
   const std::shared_ptr<Connection> keepAlive = object->connection();
   const uint32_t handle = object->handle();
 
-  if(auto it = objects.find(handle); it != objects.end() && it->weak.expired())
-    objects.erase(it);
+  if(objects.find(handle) == object)
+    objects.erase(handle);
 
   if(m_sessionEnded)
   {
