@@ -7,7 +7,9 @@
 // storing each value in a hash of handles and names: what any client of this
 // socket must pay. The clients run on this thread's event loop; the time runs
 // from asking for the burst to the last frame dispatched. The ratios of (b)
-// to (a) and to (c) tell whether the socket or the mirror bounds the client.
+// to (a) and to (c) tell whether the socket or the mirror bounds the client;
+// the time (b) and (c) add per frame is printed beside what the same work
+// costs in process, on the same frames read from memory.
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -276,18 +278,47 @@ int main(int argc, char** argv)
     decodingTimes.push_back(c);
   }
 
+  // the same work on the same frames in process, one frame after the other
+  // from memory: what each costs without the socket between frames
+  std::vector<double> plainInProcess;
+  std::vector<double> sessionInProcess;
+  for(int round = 0; round < rounds && complete; ++round)
+  {
+    bench::Stopwatch plainClock;
+    for(const auto& frame : frames)
+      decodePlain(frame, store);
+    plainInProcess.push_back(plainClock.seconds());
+    bench::Stopwatch sessionClock;
+    for(const auto& frame : frames)
+      connection->processFrame(frame);
+    sessionInProcess.push_back(sessionClock.seconds());
+  }
+
   // as if a view showed every property: each has a receiver
   uint64_t echoes = 0;
   for(const auto& object : objects)
     for(auto* item : object->interfaceItems().items())
       if(auto* property = qobject_cast<BaseProperty*>(item))
         QObject::connect(property, &BaseProperty::valueChanged, [&echoes]() { ++echoes; });
+  // interleaved with the bare socket again, so both ratios rest on bare
+  // bursts of the same stretch of the run
   std::vector<double> receiverTimes;
   for(int round = 0; round < rounds && complete; ++round)
   {
+    const double a = timeBurst(server, bareClient, frames, received, frameCount);
     const double c = timeBurst(server, sessionClient, frames, echoes, frameCount);
-    complete = c > 0;
+    complete = a > 0 && c > 0;
+    bareTimes.push_back(a);
     receiverTimes.push_back(c);
+  }
+
+  std::vector<double> receiversInProcess;
+  for(int round = 0; round < rounds && complete; ++round)
+  {
+    bench::Stopwatch clock;
+    for(const auto& frame : frames)
+      connection->processFrame(frame);
+    receiversInProcess.push_back(clock.seconds());
   }
 
   if(complete)
@@ -303,8 +334,17 @@ int main(int argc, char** argv)
     bench::figure("loopback.baseline_plain_decoder.ms", bench::best(decodingTimes) * 1e3, "ms");
     bench::figure("loopback.baseline_plain_decoder.ratio", bench::best(decodingTimes) / bench::best(bareTimes), "x");
     bench::figure("loopback.ratio_to_plain_decoder", bench::best(sessionTimes) / bench::best(decodingTimes), "x");
+    // per frame: what each client adds to the bare socket's time, beside the
+    // same work in process
+    const double bare = bench::best(bareTimes);
+    bench::figure("loopback.plain_decoder.added_ns_per_frame", (bench::best(decodingTimes) - bare) * 1e9 / n, "ns");
+    bench::figure("loopback.plain_decoder.in_process_ns_per_frame", bench::best(plainInProcess) * 1e9 / n, "ns");
+    bench::figure("loopback.connection.added_ns_per_frame", (bench::best(sessionTimes) - bare) * 1e9 / n, "ns");
+    bench::figure("loopback.connection.in_process_ns_per_frame", bench::best(sessionInProcess) * 1e9 / n, "ns");
     bench::figure("loopback.connection_with_receivers.ms", bench::best(receiverTimes) * 1e3, "ms");
     bench::figure("loopback.connection_with_receivers.frames_per_s", n / bench::best(receiverTimes), "frames/s");
+    bench::figure("loopback.connection_with_receivers.added_ns_per_frame", (bench::best(receiverTimes) - bare) * 1e9 / n, "ns");
+    bench::figure("loopback.connection_with_receivers.in_process_ns_per_frame", bench::best(receiversInProcess) * 1e9 / n, "ns");
     const double ratioWithReceivers = bench::best(receiverTimes) / bench::best(bareTimes);
     bench::figure("loopback.ratio_with_receivers", ratioWithReceivers, "x");
     bench::figure("loopback.goal.ratio", goalRatio, "x");
