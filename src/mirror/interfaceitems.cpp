@@ -43,27 +43,33 @@ bool sameName(const QString& name, QLatin1StringView other)
 }
 }
 
+InterfaceItems::Entry InterfaceItems::entry(InterfaceItem* item, BaseProperty::Kind kind)
+{
+  static_assert(alignof(InterfaceItem) > kindMask && static_cast<uintptr_t>(BaseProperty::Kind::ObjectVectorProperty) <= kindMask);
+  return {reinterpret_cast<uintptr_t>(item) | static_cast<uintptr_t>(kind)};
+}
+
 void InterfaceItems::add(InterfaceItem& item)
 {
   const uint32_t key = nameKey(QStringView(item.name()));
   const auto* property = qobject_cast<const BaseProperty*>(&item);
   const BaseProperty::Kind kind = property ? property->kind() : BaseProperty::Kind::Other;
-  for(auto& entry : m_entries)
-    if(entry.key == key && entry.item->name() == item.name())
-    {
-      entry.item = &item;
-      entry.kind = kind;
-    }
-  m_entries.push_back({key, kind, &item});
+  for(size_t i = 0; i < m_entries.size(); ++i)
+    if(m_keys[i] == key && m_entries[i].item()->name() == item.name())
+      m_entries[i] = entry(&item, kind);
+  m_keys.push_back(key);
+  m_entries.push_back(entry(&item, kind));
 }
 
 void InterfaceItems::clear()
 {
+  m_keys.clear();
   m_entries.clear();
 }
 
 void InterfaceItems::shrink()
 {
+  m_keys.shrink_to_fit();
   m_entries.shrink_to_fit();
 }
 
@@ -71,12 +77,12 @@ template<class Name>
 InterfaceItem* InterfaceItems::findItem(Name name, BaseProperty::Kind* kind) const
 {
   const uint32_t key = nameKey(name);
-  for(const auto& entry : m_entries)
-    if(entry.key == key && sameName(entry.item->name(), name))
+  for(size_t i = 0; i < m_keys.size(); ++i)
+    if(m_keys[i] == key && sameName(m_entries[i].item()->name(), name))
     {
       if(kind)
-        *kind = entry.kind;
-      return entry.item;
+        *kind = m_entries[i].kind();
+      return m_entries[i].item();
     }
   return nullptr;
 }
@@ -102,7 +108,7 @@ int InterfaceItems::size() const
   // name all point at its newest item
   int count = 0;
   for(auto it = m_entries.begin(); it != m_entries.end(); ++it)
-    if(std::none_of(m_entries.begin(), it, [&](const Entry& earlier) { return earlier.item == it->item; }))
+    if(std::none_of(m_entries.begin(), it, [&](const Entry& earlier) { return earlier.item() == it->item(); }))
       ++count;
   return count;
 }
@@ -112,7 +118,7 @@ std::vector<InterfaceItem*> InterfaceItems::items() const
   std::vector<InterfaceItem*> result;
   result.reserve(m_entries.size());
   for(const auto& entry : m_entries)
-    result.push_back(entry.item);
+    result.push_back(entry.item());
   return result;
 }
 

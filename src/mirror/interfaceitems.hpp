@@ -38,20 +38,24 @@ public:
   QStringList categories() const;
 
 private:
-  // One entry per add(), in order: the item and a hash of its name. A name
-  // added again points its earlier entries at the newer item too.
+  // One entry per add(), in order: the item, its property kind in the low
+  // bits of its pointer, and a hash of its name. A name added again points
+  // its earlier entries at the newer item too.
   struct Entry
   {
-    uint32_t key;
-    BaseProperty::Kind kind; // in the padding before the pointer
-    InterfaceItem* item;
+    uintptr_t bits;
+
+    InterfaceItem* item() const { return reinterpret_cast<InterfaceItem*>(bits & ~kindMask); }
+    BaseProperty::Kind kind() const { return static_cast<BaseProperty::Kind>(bits & kindMask); }
   };
+  static constexpr uintptr_t kindMask = 7;
+  static Entry entry(InterfaceItem* item, BaseProperty::Kind kind);
 
   template<class Name>
   InterfaceItem* findItem(Name name, BaseProperty::Kind* kind = nullptr) const;
 
-  // Searched straight through: an object has a few dozen items, the keys sit
-  // beside the pointers in a few cache lines read in order, and only an item
-  // whose key matches has its name compared.
+  // Searched straight through: the keys alone, a few dozen of them in a
+  // line or two, and only an item whose key matches has its name compared.
+  std::vector<uint32_t> m_keys;
   std::vector<Entry> m_entries;
 };
