@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -15,6 +16,15 @@ template<class T, class Extra>
 class HandleTable
 {
 public:
+  //! The first slot of a handle comes from the handle times the odd
+  //! multiplier; a random one by default, so that handles a peer chooses
+  //! cannot be made to share slots, as a seeded hash keeps them from sharing
+  //! buckets.
+  explicit HandleTable(uint32_t multiplier = std::random_device{}())
+    : m_multiplier{multiplier | 1u}
+  {
+  }
+
   //! The pointer stored under handle, or null.
   T* find(uint32_t handle) const
   {
@@ -100,7 +110,7 @@ private:
     }
   }
 
-  size_t home(uint32_t handle) const { return (handle * 0x9E3779B1u) >> m_shift; }
+  size_t home(uint32_t handle) const { return (handle * m_multiplier) >> m_shift; }
   size_t next(size_t i) const { return (i + 1) & (m_slots.size() - 1); }
 
   void grow()
@@ -124,4 +134,5 @@ private:
   std::vector<Extra> m_extras;
   size_t m_size = 0;
   unsigned m_shift = 32;
+  uint32_t m_multiplier;
 };

@@ -7,7 +7,10 @@
 namespace
 {
 // Handles drawn from a pool: a small pool crowds runs of slots, so erases
-// have later slots to move back, across the end of the array too.
+// have later slots to move back, across the end of the array too. The
+// crowded pools are for tables of this multiplier.
+constexpr uint32_t multiplier = 0x9E3779B1u;
+
 std::vector<uint32_t> pool(const QByteArray& kind, int count)
 {
   std::vector<uint32_t> handles;
@@ -16,7 +19,7 @@ std::vector<uint32_t> pool(const QByteArray& kind, int count)
       handles.push_back(100 + h);
     else if(kind == "spread")
       handles.push_back(h * 2654435761u);
-    else if(((h * 0x9E3779B1u) >> 28) == 15)
+    else if(((h * multiplier) >> 28) == 15)
       handles.push_back(h); // the last of 16 slots first: runs wrap round the end
   return handles;
 }
@@ -34,11 +37,13 @@ private Q_SLOTS:
     QTest::addColumn<QByteArray>("kind");
     QTest::addColumn<int>("poolSize");
     QTest::addColumn<int>("steps");
+    QTest::addColumn<bool>("randomMultiplier");
 
-    QTest::newRow("sequential, growing") << QByteArray("sequential") << 2000 << 6000;
-    QTest::newRow("spread") << QByteArray("spread") << 300 << 4000;
-    QTest::newRow("one first slot, small table") << QByteArray("colliding") << 12 << 3000;
-    QTest::newRow("crowded runs") << QByteArray("colliding") << 60 << 6000;
+    QTest::newRow("sequential, growing") << QByteArray("sequential") << 2000 << 6000 << false;
+    QTest::newRow("spread") << QByteArray("spread") << 300 << 4000 << false;
+    QTest::newRow("one first slot, small table") << QByteArray("colliding") << 12 << 3000 << false;
+    QTest::newRow("crowded runs") << QByteArray("colliding") << 60 << 6000 << false;
+    QTest::newRow("random multiplier") << QByteArray("colliding") << 60 << 6000 << true;
   }
 
   void followsAMap()
@@ -46,10 +51,11 @@ private Q_SLOTS:
     QFETCH(QByteArray, kind);
     QFETCH(int, poolSize);
     QFETCH(int, steps);
+    QFETCH(bool, randomMultiplier);
 
     const std::vector<uint32_t> handles = pool(kind, poolSize);
     std::vector<int> values(handles.size());
-    HandleTable<int, uint32_t> table;
+    HandleTable<int, uint32_t> table = randomMultiplier ? HandleTable<int, uint32_t>() : HandleTable<int, uint32_t>(multiplier);
     std::map<uint32_t, int*> expected;
     std::mt19937 random(7);
     for(int step = 0; step < steps; ++step)
