@@ -27,9 +27,9 @@ int TableModel::columnCount(const QModelIndex&) const
   return static_cast<int>(m_columnHeaders.size());
 }
 
-QModelIndex TableModel::index(int row, int column, const QModelIndex&) const
+QModelIndex TableModel::index(int row, int column, const QModelIndex& parent) const
 {
-  if(row < 0 || column < 0 || row >= rowCount() || column >= columnCount())
+  if(parent.isValid() || row < 0 || column < 0 || row >= rowCount() || column >= columnCount())
     return {};
   return createIndex(row, column);
 }

@@ -161,6 +161,13 @@ private Q_SLOTS:
     QVERIFY(!model->data(model->index(0, 0), Qt::EditRole).isValid());
     QVERIFY(model->getRowObjectId(0).isNull());
     QCOMPARE(model->headerData(0, Qt::Vertical).toString(), QStringLiteral("1"));
+    // indexes exist for the cells only: none outside, none below a cell
+    QVERIFY(model->index(2, 1).isValid());
+    QVERIFY(!model->index(3, 0).isValid());
+    QVERIFY(!model->index(0, 2).isValid());
+    QVERIFY(!model->index(-1, 0).isValid());
+    QVERIFY(!model->index(0, 0, model->index(0, 0)).isValid());
+    QVERIFY(!static_cast<const QAbstractItemModel&>(*model).hasChildren(model->index(0, 0)));
   }
 
   void tableBlocks_data()
