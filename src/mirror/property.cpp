@@ -132,12 +132,6 @@ void Property::setValueString(const QString& value)
   sendSetPropertyEvent(*this, value);
 }
 
-void Property::applyEcho(const QVariant& value)
-{
-  m_value = value;
-  emitValueSignals();
-}
-
 namespace
 {
 bool isAscii(QByteArrayView bytes)
@@ -177,16 +171,16 @@ void Property::storeValue(T value)
 }
 
 template<class T>
-void Property::applyEchoValue(T value)
+void Property::applyEcho(T value)
 {
   storeValue(value);
   emitValueSignals();
 }
 
-template void Property::applyEchoValue(bool);
-template void Property::applyEchoValue(qint64);
-template void Property::applyEchoValue(double);
-template void Property::applyEchoValue(QByteArrayView);
+template void Property::applyEcho(bool);
+template void Property::applyEcho(qint64);
+template void Property::applyEcho(double);
+template void Property::applyEcho(QByteArrayView);
 template void Property::storeValue(bool);
 template void Property::storeValue(qint64);
 template void Property::storeValue(double);

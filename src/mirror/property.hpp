@@ -37,13 +37,11 @@ public Q_SLOTS:
   void setValueString(const QString& value) override;
 
 protected:
-  //! Applies an echo: stores the value, then emits valueChanged() and the
-  //! signal of the value's own type.
-  void applyEcho(const QVariant& value);
-  //! The same for a value as read off the wire: bool, qint64, double or
-  //! UTF-8 bytes. Written over the value held when it is of that type.
+  //! Applies an echo of a value as read off the wire (bool, qint64, double
+  //! or UTF-8 bytes): stores it, written over the value held when that is of
+  //! its type, then emits valueChanged() and the signal of the value's type.
   template<class T>
-  void applyEchoValue(T value);
+  void applyEcho(T value);
   template<class T>
   void storeValue(T value);
   void emitValueSignals();

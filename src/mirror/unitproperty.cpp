@@ -16,27 +16,16 @@ void UnitProperty::setUnitValue(qint64 value)
   object().connection()->setUnitPropertyUnit(*this, value);
 }
 
-void UnitProperty::applyEcho(const QVariant& value, qint64 unitValue)
-{
-  m_value = value;
-  finishEcho(unitValue);
-}
-
 template<class T>
-void UnitProperty::applyEchoValue(T value, qint64 unitValue)
+void UnitProperty::applyEcho(T value, qint64 unitValue)
 {
   storeValue(value);
-  finishEcho(unitValue);
-}
-
-template void UnitProperty::applyEchoValue(qint64, qint64);
-template void UnitProperty::applyEchoValue(double, qint64);
-
-void UnitProperty::finishEcho(qint64 unitValue)
-{
   const bool unitDiffers = unitValue != m_unitValue;
   m_unitValue = unitValue;
   if(unitDiffers && hasReceivers())
     Q_EMIT unitChanged();
   emitValueSignals();
 }
+
+template void UnitProperty::applyEcho(qint64, qint64);
+template void UnitProperty::applyEcho(double, qint64);

@@ -23,15 +23,11 @@ Q_SIGNALS:
 
 private:
   using Property::applyEcho;
-  using Property::applyEchoValue;
-  //! Echo with a unit: value and unit stored first, then unitChanged() when
-  //! the unit differed, then the value signals.
-  void applyEcho(const QVariant& value, qint64 unitValue);
-  //! The same for a number as read off the wire (qint64 or double).
+  //! Echo of a number as read off the wire (qint64 or double) with a unit:
+  //! value and unit stored first, then unitChanged() when the unit differed,
+  //! then the value signals.
   template<class T>
-  void applyEchoValue(T value, qint64 unitValue);
-  //! Stores the unit, then signals as applyEcho() does.
-  void finishEcho(qint64 unitValue);
+  void applyEcho(T value, qint64 unitValue);
 
   const QString m_unitName;
   qint64 m_unitValue;

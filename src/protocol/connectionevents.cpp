@@ -158,11 +158,11 @@ void Connection::processPropertyChanged(const Message& message)
         {
           if(hasUnit)
           {
-            static_cast<UnitProperty*>(item)->applyEchoValue(value, unit);
+            static_cast<UnitProperty*>(item)->applyEcho(value, unit);
             return;
           }
         }
-        static_cast<Property*>(item)->applyEchoValue(value);
+        static_cast<Property*>(item)->applyEcho(value);
       };
       switch(type)
       {
