@@ -503,6 +503,35 @@ private Q_SLOTS:
     QTRY_VERIFY(!mirror);
   }
 
+  // A receiver that waits in an event loop of its own, as a modal dialog
+  // does, while the session ends, then lets go of the last reference to the
+  // mirror: a released mirror goes at once then, yet the later receivers of
+  // the echo still read a live property.
+  void mirrorReleasedByAReceiverOfItsEcho()
+  {
+    TestSession session;
+    SampleWorld::fill(session.world);
+    QVERIFY(session.start());
+    ObjectPtr clock = session.getObject(QStringLiteral("clock"));
+    QPointer<Object> mirror = clock.get();
+    auto* running = clock->getProperty(QStringLiteral("running"));
+    QStringList seen;
+    QObject::connect(running, &BaseProperty::valueChanged,
+      [&]()
+      {
+        session.server.closeClient();
+        if(session.waitForState(Connection::State::Disconnected))
+          seen.append(QStringLiteral("ended"));
+        clock.reset();
+      });
+    QObject::connect(running, &AbstractProperty::valueChangedBool, [&](bool value) { seen.append(QStringLiteral("bool:%1, read %2").arg(value).arg(running->toBool())); });
+
+    QVERIFY(session.server.pushChange(SampleWorld::clockHandle, QStringLiteral("running"), false));
+    QTRY_VERIFY_WITH_TIMEOUT(!mirror, 10000);
+    QCOMPARE(seen, (QStringList{QStringLiteral("ended"), QStringLiteral("bool:0, read 0")}));
+    QVERIFY(session.server.frames(Message::Command::ReleaseObject).isEmpty());
+  }
+
   void severalBlocksWithAParkedHandle()
   {
     TestSession session;
