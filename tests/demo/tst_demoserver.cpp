@@ -336,6 +336,28 @@ private Q_SLOTS:
     QCOMPARE(create(QStringLiteral("world.trains")), QStringLiteral("train_1"));
   }
 
+  // The simulation indicator a new world names is there while it is served.
+  void newWorldShowsItsSimulationIndicator()
+  {
+    DemoServer demo(demoTestOptions());
+    QVERIFY(demo.start(nullptr));
+    Client client(demo.url());
+    QVERIFY(client.waitConnected());
+    QVERIFY(openNewDemoWorld(*client.connection));
+
+    client.world()->setPropertyValue(QStringLiteral("simulation"), true);
+    auto* statuses = client.world()->getObjectVectorProperty(QStringLiteral("statuses"));
+    QVERIFY(statuses);
+    QTRY_COMPARE_WITH_TIMEOUT(statuses->size(), 1, timeout);
+    std::optional<std::vector<ObjectPtr>> indicators;
+    statuses->getObjects(0, 0,
+      [&](const std::vector<ObjectPtr>& objects, std::optional<const Error> error) { indicators = error ? std::vector<ObjectPtr>{} : objects; });
+    QTRY_VERIFY_WITH_TIMEOUT(indicators, timeout);
+    QCOMPARE(indicators->size(), size_t(1));
+    QVERIFY(indicators->front());
+    QCOMPARE(indicators->front()->classId(), QStringLiteral("status.simulation"));
+  }
+
   void rootClosesAndOpensTheWorld()
   {
     DemoServer demo(demoTestOptions());

@@ -532,7 +532,9 @@ void DemoWorld::addStatuses()
     }));
   m_luaStatusHandle = lua;
 
+  // it holds nothing of a world: every world that simulates shows it
   m_simulationStatusHandle = newHandle();
+  m_serverObjects.insert(m_simulationStatusHandle);
   m_world.add(ObjectDescription(m_simulationStatusHandle, QStringLiteral("status.simulation"),
     {
       readOnly(QStringLiteral("id"), ValueType::String, QStringLiteral("world.simulation_status")),
