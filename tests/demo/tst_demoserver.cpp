@@ -358,6 +358,34 @@ private Q_SLOTS:
     QCOMPARE(indicators->front()->classId(), QStringLiteral("status.simulation"));
   }
 
+  // A throttle ends with its world: its train stops and is free, and the
+  // layout comes back without it.
+  void throttlesEndWithTheirWorld()
+  {
+    DemoServer demo(demoTestOptions());
+    demo.demoWorld().setMotionInterval(0);
+    QVERIFY(demo.start(nullptr));
+    Client client(demo.url());
+    QVERIFY(client.waitConnected());
+    DemoWorld& world = demo.demoWorld();
+    ObjectPtr throttle;
+    client.connection->createObject(QStringLiteral("throttle.client"),
+      [&](const ObjectPtr& object, std::optional<const Error>) { throttle = object; });
+    QTRY_VERIFY_WITH_TIMEOUT(throttle, timeout);
+    const ObjectPtr train = client.getObject(QStringLiteral("train_1"));
+    QCOMPARE(call<bool>(*throttle, QStringLiteral("acquire"), train, false), true);
+    QCOMPARE(call<bool>(*throttle, QStringLiteral("set_speed"), 40.0, SpeedUnit::Kmph, true), true);
+    QCOMPARE(world.listEntries(QStringLiteral("world.throttles")).size(), 1);
+
+    QVERIFY(openNewDemoWorld(*client.connection));
+    client.connection->rootObject()->getMethod(QStringLiteral("load_world"))->call(QString(DemoItems::worldUuid));
+    QTRY_VERIFY_WITH_TIMEOUT(client.world() && client.world()->handle() == DemoWorld::worldHandle, timeout);
+    QVERIFY(world.listEntries(QStringLiteral("world.throttles")).isEmpty());
+    QVERIFY(!world.handleOf(QStringLiteral("throttle_1")));
+    QVERIFY(!train->getPropertyValueBool(QStringLiteral("has_throttle"), true));
+    QCOMPARE(train->getProperty(QStringLiteral("speed"))->toDouble(), 0.0);
+  }
+
   void rootClosesAndOpensTheWorld()
   {
     DemoServer demo(demoTestOptions());

@@ -362,8 +362,12 @@ void DemoWorld::serveWorld(bool layout)
 
 DemoWorld::WorldContent DemoWorld::takeWorld()
 {
+  // throttles end with their world, their trains stopped
   for(auto& throttle : m_throttles)
+  {
     releaseThrottle(throttle, true);
+    deleteEntry(list(QStringLiteral("throttles")), value(throttle.handle, QStringLiteral("id")).toString());
+  }
   m_throttles.clear();
 
   WorldContent content;

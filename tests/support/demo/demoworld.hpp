@@ -126,7 +126,7 @@ private:
   //! id and makes the root point at it.
   void serveWorld(bool layout);
   //! Takes the served world's objects, lists and id counters out of the
-  //! server; its throttles let go of their trains.
+  //! server; its throttles end, their trains stopped.
   WorldContent takeWorld();
   void restoreWorld(WorldContent content);
   void addWorld();
