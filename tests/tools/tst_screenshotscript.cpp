@@ -77,8 +77,8 @@ struct StepSession
     {
       if(step(n))
         return false;
-      // a round trip: whatever the server sends for the step is in
-      if(!fetchDemoObject(connection(), QStringLiteral("world")))
+      // whatever the server sends for the step is in
+      if(!TestSession::roundTrip(connection()))
         return false;
     }
     return true;
