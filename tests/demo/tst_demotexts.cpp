@@ -37,16 +37,6 @@ void loadClientTables()
   Startup::buildTranslationChain(std::filesystem::path(MORV_LANG_DIR), QStringLiteral("en-us"), true, true);
 }
 
-ObjectPtr fetchObject(Connection& connection, const QString& id, bool* answered = nullptr)
-{
-  return fetchDemoObject(connection, id, timeout, answered);
-}
-
-QStringList takeMissing()
-{
-  return takeMissingTexts();
-}
-
 // Visits every object the demo serves through a real client session and
 // builds each text the client shows of it: item names, categories, enum
 // values, alias texts, class menus, table headers. Collects the keys that
@@ -89,7 +79,7 @@ private:
   ObjectPtr fetch(const QString& id)
   {
     bool answered = false;
-    ObjectPtr object = fetchObject(*m_connection, id, &answered);
+    ObjectPtr object = fetchDemoObject(*m_connection, id, timeout, &answered);
     if(!answered)
       failures.append(QStringLiteral("no reply for object %1").arg(id));
     return object;
@@ -103,14 +93,14 @@ private:
 
   void note(const QString& place)
   {
-    for(const QString& key : takeMissing())
+    for(const QString& key : takeMissingTexts())
       missing.append(QStringLiteral("%1: %2").arg(place, key));
   }
 
   void checkObject(const ObjectPtr& object)
   {
     const QString place = where(*object);
-    takeMissing();
+    takeMissingTexts();
     for(InterfaceItem* item : object->interfaceItems().items())
     {
       const QString itemPlace = place + QLatin1Char('.') + item->name();
@@ -291,7 +281,7 @@ private Q_SLOTS:
     QVERIFY(session.connected());
     const std::shared_ptr<Connection>& connection = session.connection;
     // connecting asks for nothing that a table lacks
-    const QStringList atConnect = takeMissing();
+    const QStringList atConnect = takeMissingTexts();
     QVERIFY2(atConnect.isEmpty(), qPrintable(atConnect.join(QLatin1Char('\n'))));
     if(newWorld)
     {
@@ -305,7 +295,7 @@ private Q_SLOTS:
       ObjectPtr board;
       for(const char* listId : {"world.interfaces", "world.rail_vehicles", "world.trains", "world.boards", "world.lua_scripts"})
       {
-        const ObjectPtr list = fetchObject(*connection, QString::fromLatin1(listId));
+        const ObjectPtr list = fetchDemoObject(*connection, QString::fromLatin1(listId));
         QVERIFY2(list, listId);
         Method* create = list->getMethod(QStringLiteral("create"));
         QVERIFY2(create, listId);
@@ -400,7 +390,7 @@ private Q_SLOTS:
     Session session(demo);
     QVERIFY(session.connected());
     const std::shared_ptr<Connection>& connection = session.connection;
-    takeMissing();
+    takeMissingTexts();
 
     QStringList missing;
     const QList<QPair<QString, QString>> editors = {
@@ -410,7 +400,7 @@ private Q_SLOTS:
     };
     for(const auto& [id, picture] : editors)
     {
-      const ObjectPtr object = fetchObject(*connection, id);
+      const ObjectPtr object = fetchDemoObject(*connection, id);
       QVERIFY2(object, qPrintable(id));
       ObjectEditWidget editor(object);
       editor.resize(520, 420);
@@ -426,7 +416,7 @@ private Q_SLOTS:
         }
       tabsToFirst(editor);
       QVERIFY(editor.grab().save(outputPath(picture)));
-      for(const QString& key : takeMissing())
+      for(const QString& key : takeMissingTexts())
         missing.append(id + QStringLiteral(": ") + key);
     }
 
@@ -448,7 +438,7 @@ private Q_SLOTS:
         QVERIFY2(!text.startsWith(QLatin1String("message:")), qPrintable(text));
       }
       QVERIFY(log.grab().save(outputPath(QStringLiteral("demo-server-log.png"))));
-      for(const QString& key : takeMissing())
+      for(const QString& key : takeMissingTexts())
         missing.append(QStringLiteral("server log: ") + key);
     }
 
