@@ -28,10 +28,9 @@ public:
   ValueType type() const { return m_type; }
   PropertyFlags flags() const { return m_flags; }
   Kind kind() const { return m_kind; }
-  //! False while no signal of the property was ever connected: an emission
-  //! then reaches nobody and runs nothing, so it is left out.
   //! Signals connected at some time (a bit each, kept after a disconnect):
-  //! what has none is not emitted.
+  //! an emission of one that has none reaches nobody and runs nothing, so it
+  //! is left out.
   enum Receiver : uint8_t
   {
     ValueChangedReceiver = 0x01,
