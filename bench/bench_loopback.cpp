@@ -224,9 +224,9 @@ int main(int argc, char** argv)
   // frames arrive in order, so the echoes of the burst's last property tell
   // when the whole burst has been dispatched
   std::sort(objects.begin(), objects.end(), [](const ObjectPtr& a, const ObjectPtr& b) { return a->handle() < b->handle(); });
-  const auto& lastSpec = bench::objectProperties[((frameCount - 1) / objectCount) % bench::propertyCount];
+  const auto& lastProperty = bench::objectProperties[((frameCount - 1) / objectCount) % bench::propertyCount];
   uint64_t lastEchoes = 0;
-  QObject::connect(objects[(frameCount - 1) % objectCount]->getProperty(QLatin1String(lastSpec.name)), &BaseProperty::valueChanged, [&lastEchoes]() { ++lastEchoes; });
+  QObject::connect(objects[(frameCount - 1) % objectCount]->getProperty(QLatin1String(lastProperty.name)), &BaseProperty::valueChanged, [&lastEchoes]() { ++lastEchoes; });
 
   // (a) the bare socket
   QWebSocket bare;
