@@ -45,14 +45,11 @@ void MarklinCANLocomotiveListWidget::tableSelectionChanged()
 
 void MarklinCANLocomotiveListWidget::importOrSync()
 {
-  const QItemSelectionModel* selection = m_tableWidget->selectionModel();
-  if(!selection || !selection->hasSelection() || !m_tableWidget->tableModel())
-    return;
-  const QModelIndexList rows = selection->selectedRows();
-  if(rows.isEmpty())
+  const int row = m_tableWidget->firstSelectedRow();
+  if(row < 0)
     return;
   // a row not loaded yet names no locomotive
-  const QString value = m_tableWidget->tableModel()->getValue(0, rows.first().row());
+  const QString value = m_tableWidget->tableModel()->getValue(0, row);
   if(!value.isEmpty())
     callMethod(m_actionImportOrSync->method(), nullptr, value);
 }

@@ -348,13 +348,9 @@ void ObjectListWidget::deleteSelected()
 
 void ObjectListWidget::move(int delta)
 {
-  const QItemSelectionModel* selection = m_tableWidget->selectionModel();
-  if(!selection || !selection->hasSelection() || !m_tableWidget->tableModel())
+  const int row = m_tableWidget->firstSelectedRow();
+  if(row < 0)
     return;
-  const QModelIndexList rows = selection->selectedRows();
-  if(rows.isEmpty())
-    return;
-  const int row = rows.first().row();
   const int to = row + delta;
   // several selected rows leave both tools enabled; never move past an end
   if(to < 0 || to >= m_tableWidget->tableModel()->rowCount())

@@ -68,6 +68,15 @@ void TableWidget::setFetchAll(bool value)
     updateRegion();
 }
 
+int TableWidget::firstSelectedRow() const
+{
+  const QItemSelectionModel* selection = selectionModel();
+  if(!m_model || !selection)
+    return -1;
+  const QModelIndexList rows = selection->selectedRows();
+  return rows.isEmpty() ? -1 : rows.first().row();
+}
+
 QString TableWidget::getRowObjectId(int row) const
 {
   return m_model ? m_model->getRowObjectId(row) : QString();

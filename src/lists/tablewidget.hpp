@@ -32,6 +32,8 @@ public:
   QString getRowObjectId(int row) const;
   //! The row ids in row order; an entry is empty for a row not loaded.
   QStringList getObjectIds() const;
+  //! The first selected row; -1 without a model or a selected row.
+  int firstSelectedRow() const;
 
   //! Settings key of the column widths of a table class.
   static QString columnSizesKey(const QString& classId);

@@ -4,6 +4,7 @@
 #include <QToolBar>
 
 #include "../shell/demowindow.hpp"
+#include "../shell/windowtests.hpp"
 #include "editors/luascripteditwidget.hpp"
 #include "editors/propertyluacodeedit.hpp"
 #include "lists/objectlistwidget.hpp"
@@ -31,8 +32,7 @@ class DemoScriptsTest : public QObject
 private Q_SLOTS:
   void initTestCase()
   {
-    Startup::setApplicationIdentity();
-    ConnectDialog::setBroadcastAddressProvider([]() { return QList<QHostAddress>{}; });
+    prepareWindowTests();
   }
 
   void init()

@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "../shell/demowindow.hpp"
+#include "../shell/windowtests.hpp"
 #include "board/blockhighlight.hpp"
 #include "board/boardareawidget.hpp"
 #include "demoserver.hpp"
@@ -64,8 +65,7 @@ class ListWindowsTest : public QObject
 private Q_SLOTS:
   void initTestCase()
   {
-    Startup::setApplicationIdentity();
-    ConnectDialog::setBroadcastAddressProvider([]() { return QList<QHostAddress>{}; });
+    prepareWindowTests();
   }
 
   void init()

@@ -17,6 +17,7 @@
 #include "testserver.hpp"
 #include "testsession.hpp"
 #include "testworld.hpp"
+#include "windowtests.hpp"
 
 namespace
 {
@@ -87,8 +88,7 @@ class ClockWindowTest : public QObject
 private Q_SLOTS:
   void initTestCase()
   {
-    Startup::setApplicationIdentity();
-    ConnectDialog::setBroadcastAddressProvider([]() { return QList<QHostAddress>{}; });
+    prepareWindowTests();
   }
 
   void init()

@@ -21,6 +21,7 @@
 #include "testserver.hpp"
 #include "testsession.hpp"
 #include "testworld.hpp"
+#include "windowtests.hpp"
 
 Q_DECLARE_METATYPE(std::optional<QString>)
 
@@ -97,8 +98,7 @@ class HelpTest : public QObject
 private Q_SLOTS:
   void initTestCase()
   {
-    Startup::setApplicationIdentity();
-    ConnectDialog::setBroadcastAddressProvider([]() { return QList<QHostAddress>{}; });
+    prepareWindowTests();
     Help::setUrlOpener([this](const QUrl& url)
       {
         m_opened.append(url);

@@ -24,6 +24,7 @@
 #include "testserver.hpp"
 #include "testsession.hpp"
 #include "testworld.hpp"
+#include "windowtests.hpp"
 
 namespace
 {
@@ -226,8 +227,7 @@ class MainWindowSessionTest : public QObject
 private Q_SLOTS:
   void initTestCase()
   {
-    Startup::setApplicationIdentity();
-    ConnectDialog::setBroadcastAddressProvider([]() { return QList<QHostAddress>{}; });
+    prepareWindowTests();
   }
 
   void init()

@@ -25,6 +25,7 @@
 #include "testserver.hpp"
 #include "testsession.hpp"
 #include "testworld.hpp"
+#include "windowtests.hpp"
 
 namespace
 {
@@ -154,8 +155,7 @@ class StatusBarTest : public QObject
 private Q_SLOTS:
   void initTestCase()
   {
-    Startup::setApplicationIdentity();
-    ConnectDialog::setBroadcastAddressProvider([]() { return QList<QHostAddress>{}; });
+    prepareWindowTests();
     Locale::instance.reset();
     Startup::buildTranslationChain(std::filesystem::path(MORV_LANG_DIR), QStringLiteral("en-us"), true, false);
     QVERIFY(Locale::instance);

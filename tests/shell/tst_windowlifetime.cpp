@@ -25,6 +25,7 @@
 #include "shell/worldlistdialog.hpp"
 #include "testserver.hpp"
 #include "testworld.hpp"
+#include "windowtests.hpp"
 
 namespace
 {
@@ -300,8 +301,7 @@ class WindowLifetimeTest : public QObject
 private Q_SLOTS:
   void initTestCase()
   {
-    Startup::setApplicationIdentity();
-    ConnectDialog::setBroadcastAddressProvider([]() { return QList<QHostAddress>{}; });
+    prepareWindowTests();
   }
 
   void init()

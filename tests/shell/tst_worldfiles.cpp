@@ -29,6 +29,7 @@
 #include "testserver.hpp"
 #include "testsession.hpp"
 #include "testworld.hpp"
+#include "windowtests.hpp"
 
 namespace
 {
@@ -196,8 +197,7 @@ private Q_SLOTS:
   void initTestCase()
   {
     QVERIFY(m_dir.isValid());
-    Startup::setApplicationIdentity();
-    ConnectDialog::setBroadcastAddressProvider([]() { return QList<QHostAddress>{}; });
+    prepareWindowTests();
     Locale::instance.reset();
     Startup::buildTranslationChain(std::filesystem::path(MORV_LANG_DIR), QStringLiteral("en-us"), true, false);
     QVERIFY(Locale::instance);

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "../shell/windowtests.hpp"
 #include "archivelisting.hpp"
 #include "windowsession.hpp"
 #include "editors/alertwidget.hpp"
@@ -110,8 +111,7 @@ class DiagnosticReportTest : public QObject
 private Q_SLOTS:
   void initTestCase()
   {
-    Startup::setApplicationIdentity();
-    ConnectDialog::setBroadcastAddressProvider([]() { return QList<QHostAddress>{}; });
+    prepareWindowTests();
     QVERIFY(m_dir.isValid());
     Startup::buildTranslationChain(std::filesystem::path(MORV_LANG_DIR), QStringLiteral("en-us"), true, false);
     QVERIFY(Locale::instance);

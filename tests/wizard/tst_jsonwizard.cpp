@@ -17,6 +17,7 @@
 
 #include "../foundation/langfile.hpp"
 #include "../shell/demowindow.hpp"
+#include "../shell/windowtests.hpp"
 #include "democlient.hpp"
 #include "demoitems.hpp"
 #include "demoserver.hpp"
@@ -129,8 +130,7 @@ class TestJsonWizard : public QObject
 private Q_SLOTS:
   void initTestCase()
   {
-    Startup::setApplicationIdentity();
-    ConnectDialog::setBroadcastAddressProvider([]() { return QList<QHostAddress>{}; });
+    prepareWindowTests();
   }
 
   void init()

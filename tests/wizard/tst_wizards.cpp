@@ -16,6 +16,7 @@
 #include <filesystem>
 
 #include "../shell/demowindow.hpp"
+#include "../shell/windowtests.hpp"
 #include "demoitems.hpp"
 #include "demoserver.hpp"
 #include "foundation/boardsettings.hpp"
@@ -140,8 +141,7 @@ class TestWizards : public QObject
 private Q_SLOTS:
   void initTestCase()
   {
-    Startup::setApplicationIdentity();
-    ConnectDialog::setBroadcastAddressProvider([]() { return QList<QHostAddress>{}; });
+    prepareWindowTests();
   }
 
   void init()
