@@ -13,6 +13,7 @@
 #include "board/boardareawidget.hpp"
 #include "board/boardwidget.hpp"
 #include "boardfixture.hpp"
+#include "democlient.hpp"
 #include "demoserver.hpp"
 #include "itemevents.hpp"
 #include "foundation/enum.hpp"
@@ -672,10 +673,7 @@ private Q_SLOTS:
 
   void demoStationBoard()
   {
-    DemoServerOptions options;
-    options.port = 0;
-    options.clockInterval = 0;
-    DemoServer demo(options);
+    DemoServer demo(demoTestOptions());
     QVERIFY(demo.start(nullptr));
     auto connection = std::make_shared<Connection>();
     connection->connectToHost(demo.url(), QStringLiteral("user"), QString());

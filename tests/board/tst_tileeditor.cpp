@@ -509,10 +509,7 @@ private Q_SLOTS:
     QFETCH(QString, file);
 
     Startup::buildTranslationChain(std::filesystem::path(MORV_LANG_DIR), QStringLiteral("en-us"), true, true);
-    DemoServerOptions options;
-    options.port = 0;
-    options.clockInterval = 0;
-    DemoServer demo(options);
+    DemoServer demo(demoTestOptions());
     QVERIFY(demo.start(nullptr));
     {
       DemoClient client(demo.url());

@@ -45,10 +45,7 @@ private Q_SLOTS:
 
   void doubleHeadedFreight()
   {
-    DemoServerOptions options;
-    options.port = 0;
-    options.clockInterval = 0;
-    DemoServer demo(options);
+    DemoServer demo(demoTestOptions());
     QVERIFY(demo.start(nullptr));
     demo.demoWorld().setMotionInterval(0);
     Client a(demo.url());

@@ -12,6 +12,7 @@
 #include <limits>
 #include <memory>
 
+#include "democlient.hpp"
 #include "demoserver.hpp"
 #include "lncvfixture.hpp"
 #include "foundation/locale.hpp"
@@ -643,10 +644,7 @@ private Q_SLOTS:
   void demoModuleAnswers()
   {
     // the demo server's interface and simulated module, with the sample database
-    DemoServerOptions options;
-    options.port = 0;
-    options.clockInterval = 0;
-    DemoServer demo(options);
+    DemoServer demo(demoTestOptions());
     QVERIFY(demo.start(nullptr));
     LNCVFolder folder;
     qputenv("MORVIKELUND_LNCVXML_PATH", MORV_LNCV_SAMPLE_DIR);
