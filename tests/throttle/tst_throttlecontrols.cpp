@@ -76,13 +76,6 @@ bool anyNaN(const std::vector<PaintOp>& ops)
   }
   return false;
 }
-
-void spontaneousWheel(QWidget& widget, QPoint angle)
-{
-  const QPointF position(widget.width() / 2.0, widget.height() / 2.0);
-  QWheelEvent event(position, widget.mapToGlobal(position), QPoint(), angle, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-  QApplication::sendEvent(&widget, &event);
-}
 }
 
 class TestThrottleControls : public QObject
