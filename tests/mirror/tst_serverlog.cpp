@@ -218,14 +218,14 @@ private Q_SLOTS:
     QVERIFY(session.start());
     ServerLogTableModel model(session.connection);
     LogSpies spies(model);
-    QVERIFY(push(session, spies, 0, {Log{at(1), QStringLiteral("a"), 1}, Log{at(2), QStringLiteral("b"), 2}, Log{at(3), QStringLiteral("c"), 3}}));
+    QVERIFY(push(session, spies, 0, {Log{at(1), QStringLiteral("a"), 1, {}}, Log{at(2), QStringLiteral("b"), 2, {}}, Log{at(3), QStringLiteral("c"), 3, {}}}));
     spies.reset.clear();
     spies.aboutToReset.clear();
     spies.rowCount.clear();
 
     QList<Log> added;
     for(int i = 0; i < add; ++i)
-      added.append(Log{at(10 + i), QStringLiteral("n%1").arg(i), 1000000});
+      added.append(Log{at(10 + i), QStringLiteral("n%1").arg(i), 1000000, {}});
     QVERIFY(push(session, spies, drop, added));
     QCOMPARE(spies.aboutToReset.count(), 1);
     QCOMPARE(spies.reset.count(), 1);
@@ -256,7 +256,7 @@ private Q_SLOTS:
     QVERIFY(session.start());
     ServerLogTableModel model(session.connection);
     LogSpies spies(model);
-    QVERIFY(push(session, spies, 0, {Log{at(1), QStringLiteral("a"), 1}}));
+    QVERIFY(push(session, spies, 0, {Log{at(1), QStringLiteral("a"), 1, {}}}));
     spies.reset.clear();
     spies.aboutToReset.clear();
 
@@ -278,7 +278,7 @@ private Q_SLOTS:
     Message message(Message::Command::PropertyChanged, Message::Type::Event, 0);
     message.write<int32_t>(0);
     message.write<int32_t>(1);
-    MirrorServer::writeLogEntry(message, Log{at(1), QStringLiteral("a"), 1});
+    MirrorServer::writeLogEntry(message, Log{at(1), QStringLiteral("a"), 1, {}});
     const auto received = Message::fromFrame(message.toByteArray());
     model.processMessage(*received);
     QCOMPARE(spies.aboutToReset.count(), 0);
