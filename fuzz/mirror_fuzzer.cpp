@@ -86,6 +86,15 @@ QByteArray objectBlock(uint32_t handle, const char* classId, const char* usedEve
   return block.toByteArray().mid(Message::headerSize);
 }
 
+//! The next handle no mirror holds: objects read from tile downloads and
+//! frames may have taken any handle.
+uint32_t unusedHandle(const Connection& connection, uint32_t& next)
+{
+  while(connection.liveObject(next) || connection.isParked(next))
+    ++next;
+  return next++;
+}
+
 //! Decodes the block as the reply to an object request.
 ObjectPtr fetch(Connection& connection, const QByteArray& block)
 {
@@ -130,7 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
       case 1:
       {
         auto monitor = std::dynamic_pointer_cast<InputMonitor>(
-          fetch(*connection, objectBlock(nextHandle++, "input_monitor", "input_used_changed", "input_value_changed", -1)));
+          fetch(*connection, objectBlock(unusedHandle(*connection, nextHandle), "input_monitor", "input_used_changed", "input_value_changed", -1)));
         if(!monitor)
           __builtin_trap();
         requestId = monitor->requestId();
@@ -142,7 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
       {
         const int outputType = (selector >> 4) & 0x03;
         auto keyboard = std::dynamic_pointer_cast<OutputKeyboard>(
-          fetch(*connection, objectBlock(nextHandle++, "output_keyboard.fuzz", "output_used_changed", "output_value_changed", outputType == 3 ? -1 : outputType)));
+          fetch(*connection, objectBlock(unusedHandle(*connection, nextHandle), "output_keyboard.fuzz", "output_used_changed", "output_value_changed", outputType == 3 ? -1 : outputType)));
         if(!keyboard)
           __builtin_trap();
         requestId = keyboard->requestId();
