@@ -1,5 +1,7 @@
 #include "shell/startup.hpp"
 
+#include "shell/fullversion.hpp"
+
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFile>
@@ -94,7 +96,11 @@ void answerHelpAndVersion(int& argc, char** argv)
   if(parser.isSet(names.help))
     parser.showHelp(0);
   if(parser.isSet(names.version))
+  {
+    // the same full version the main window's title shows
+    QCoreApplication::setApplicationVersion(fullVersionText());
     parser.showVersion();
+  }
 }
 
 void parseOptions(const QStringList& arguments, Options& options)

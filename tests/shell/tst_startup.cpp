@@ -70,7 +70,7 @@ private Q_SLOTS:
     const QString help = QStringLiteral("^Usage: \\S*morvikelund-client \\[options\\]\\nMorvikelund client\\n\\nOptions:\\n"
                                         "(.*\\n)*  --fullscreen +Start application fullscreen\\.\\n"
                                         "  -c, --connect <hostname\\[:port\\]> +Connect to server\\.\\n$");
-    const QString version = QStringLiteral("^morvikelund-client 0\\.4\\.0\\n$");
+    const QString version = QStringLiteral("^morvikelund-client %1\\n$").arg(QRegularExpression::escape(QStringLiteral(MORV_FULL_VERSION)));
     // help and version need no display
     QTest::newRow("help, no display") << QStringList{QStringLiteral("--help")} << 0 << help << QString() << false;
     QTest::newRow("-h, no display") << QStringList{QStringLiteral("-h")} << 0 << help << QString() << false;
