@@ -21,6 +21,7 @@
 #include "board/blockhighlight.hpp"
 #include "board/blocktilestate.hpp"
 #include "board/boardcolorscheme.hpp"
+#include "board/tilefollow.hpp"
 #include "board/tileimagecache.hpp"
 #include "board/tilemenu.hpp"
 #include "board/tilerenderer.hpp"
@@ -66,36 +67,6 @@ std::optional<Color> colorValue(const Object& object, const QString& name)
     return static_cast<Color>(property->toInt64());
   return std::nullopt;
 }
-
-//! The items of a tile object whose changes show on the canvas.
-QList<const char*> watchedItems(TileId id)
-{
-  if(isRailTurnout(id))
-    return {"position"};
-  switch(id)
-  {
-    case TileId::RailSignal2Aspect:
-    case TileId::RailSignal3Aspect:
-      return {"aspect"};
-    case TileId::RailSensor:
-    case TileId::RailDirectionControl:
-    case TileId::RailDecoupler:
-      return {"state"};
-    case TileId::RailBlock:
-      // "powered" and "short_circuit" show as the power symbol
-      return {"name", "state", "sensor_states", "powered", "short_circuit"};
-    case TileId::PushButton:
-      return {"color", "text", "text_color"};
-    case TileId::RailNXButton:
-      return {"enabled"};
-    case TileId::Label:
-      return {"background_color", "text", "text_align", "text_color"};
-    case TileId::Switch:
-      return {"color_off", "color_on", "text", "text_color_off", "text_color_on", "value"};
-    default:
-      return {};
-  }
-}
 }
 
 QRect rectToViewport(const QRect& r, int g)
@@ -134,8 +105,9 @@ BoardAreaWidget::BoardAreaWidget(std::shared_ptr<Board> board, BlockHighlight* b
   for(AbstractProperty* property : {m_boardLeft, m_boardTop, m_boardRight, m_boardBottom})
     if(property)
       connect(property, &BaseProperty::valueChanged, this, &BoardAreaWidget::updateMinimumSize);
+  // the edit margin moves every cell and needs room of its own
   if(m_worldEdit)
-    connect(m_worldEdit, &BaseProperty::valueChanged, this, qOverload<>(&QWidget::update));
+    connect(m_worldEdit, &BaseProperty::valueChanged, this, &BoardAreaWidget::updateMinimumSize);
   connect(&BoardSettings::instance(), &SettingsBase::changed, this, &BoardAreaWidget::settingsChanged);
   if(m_blockHighlight)
     connect(m_blockHighlight, &BlockHighlight::colorsChanged, this, [this]() { update(); });
@@ -212,21 +184,7 @@ void BoardAreaWidget::tileObjectAdded(int16_t x, int16_t y, const ObjectPtr& obj
   if(!object)
     return;
   // the canvas is the context: a tile object outliving it never calls into it
-  const auto repaint = [this, x, y]() { updateTile(x, y); };
-  const TileId id = m_board->getTileId({x, y});
-  for(const char* name : watchedItems(id))
-    if(auto* property = dynamic_cast<BaseProperty*>(object->getInterfaceItem(QString::fromLatin1(name))))
-      connect(property, &BaseProperty::valueChanged, this, repaint);
-  if(id == TileId::RailBlock)
-  {
-    if(auto* block = dynamic_cast<BlockRailTile*>(object.get()))
-      connect(block, &BlockRailTile::trainsChanged, this, repaint);
-  }
-  else if(id == TileId::RailNXButton)
-  {
-    if(auto* button = dynamic_cast<NXButtonRailTile*>(object.get()))
-      connect(button, &NXButtonRailTile::isPressedChanged, this, repaint);
-  }
+  followTilePicture(*object, m_board->getTileId({x, y}), this, [this, x, y]() { updateTile(x, y); });
 }
 
 QRect BoardAreaWidget::cellsUpdateRect(int x, int y, int w, int h) const
@@ -307,38 +265,35 @@ bool BoardAreaWidget::getNXButtonPressed(const TileLocation& location) const
 void BoardAreaWidget::readTileState(TileId id, const TileData& data, const Object* object, TilePaintState& state) const
 {
   state.stateByte = data.state();
-  if(isRailTurnout(id))
+  switch(tileKind(id).picture)
   {
-    state.position = enumValue(object, QStringLiteral("position"), TurnoutPosition::Unknown);
-    return;
-  }
-  switch(id)
-  {
-    case TileId::RailSignal2Aspect:
-    case TileId::RailSignal3Aspect:
+    case TilePicture::Turnout:
+      state.position = enumValue(object, QStringLiteral("position"), TurnoutPosition::Unknown);
+      break;
+    case TilePicture::Signal:
       state.aspect = enumValue(object, QStringLiteral("aspect"), SignalAspect::Unknown);
       break;
-    case TileId::RailSensor:
+    case TilePicture::Sensor:
       state.sensorState = enumValue(object, QStringLiteral("state"), SensorState::Unknown);
       break;
-    case TileId::RailDirectionControl:
+    case TilePicture::DirectionControl:
       state.directionControlState = enumValue(object, QStringLiteral("state"), DirectionControlState::Both);
       break;
-    case TileId::RailDecoupler:
+    case TilePicture::Decoupler:
       state.decouplerState = enumValue(object, QStringLiteral("state"), DecouplerState::Deactivated);
       break;
-    case TileId::RailNXButton:
+    case TilePicture::NXButton:
       if(const auto* button = dynamic_cast<const NXButtonRailTile*>(object))
       {
         state.nxEnabled = button->getPropertyValueBool(QStringLiteral("enabled"), false);
         state.nxPressed = button->isPressed();
       }
       break;
-    case TileId::RailBlock:
+    case TilePicture::Block:
       if(object)
         readBlockState(*object, data.rotate(), state.block);
       break;
-    case TileId::PushButton:
+    case TilePicture::PushButton:
       if(object)
       {
         state.text = object->getPropertyValueString(QStringLiteral("text"), {});
@@ -346,7 +301,7 @@ void BoardAreaWidget::readTileState(TileId id, const TileData& data, const Objec
         state.color = colorValue(*object, QStringLiteral("color")).value_or(Color::Yellow);
       }
       break;
-    case TileId::Switch:
+    case TilePicture::Switch:
       if(object)
       {
         state.switchValue = object->getPropertyValueBool(QStringLiteral("value"), false);
@@ -363,7 +318,7 @@ void BoardAreaWidget::readTileState(TileId id, const TileData& data, const Objec
         }
       }
       break;
-    case TileId::Label:
+    case TilePicture::Label:
       if(object)
       {
         state.backgroundColor = colorValue(*object, QStringLiteral("background_color")).value_or(Color::None);

@@ -13,7 +13,6 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QStatusBar>
-#include <QTimerEvent>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -34,15 +33,6 @@
 
 namespace
 {
-constexpr int nxHoldMs = 3000;
-constexpr int nxReleaseMs = 200;
-
-bool carriesObject(TileId id)
-{
-  const auto v = static_cast<uint16_t>(id);
-  return (v >= 6 && v <= 13) || (v >= 15 && v <= 20) || (v >= 26 && v <= 32);
-}
-
 //! Runs a menu made for one click and deletes it, also when the parent goes meanwhile.
 void runMenu(QMenu* menu)
 {
@@ -64,6 +54,9 @@ BoardWidget::BoardWidget(std::shared_ptr<Board> board, QWidget* parent)
 {
   Theme::setWindowIcon(*this, Board::classId);
   setFocusPolicy(Qt::StrongFocus);
+  m_nxTimer.setSingleShot(true);
+  m_nxTimer.setTimerType(Qt::CoarseTimer);
+  connect(&m_nxTimer, &QTimer::timeout, this, &BoardWidget::stopTimerAndReleaseButtons);
 
   if(AbstractProperty* name = m_board->getProperty(QStringLiteral("name")))
   {
@@ -146,6 +139,7 @@ BoardWidget::BoardWidget(std::shared_ptr<Board> board, QWidget* parent)
   connect(m_boardArea, &BoardAreaWidget::rightClicked, this, &BoardWidget::rightClicked);
   connect(m_boardArea, &BoardAreaWidget::mouseTileLocationChanged, this, &BoardWidget::mouseTileLocationChanged);
   m_boardArea->setMouseTracking(true);
+  m_boardArea->installEventFilter(this);
   zoomLevelChanged(m_boardArea->zoomLevel());
 }
 
@@ -294,7 +288,7 @@ void BoardWidget::mouseTileLocationChanged(int16_t x, int16_t y)
   Qt::CursorShape shape = Qt::ArrowCursor;
   if(editMode())
   {
-    if(m_mouseToolAction->isChecked() && carriesObject(id))
+    if(m_mouseToolAction->isChecked() && tileKind(id).hasObject)
       shape = Qt::PointingHandCursor;
   }
   else if(isRailTurnout(id))
@@ -397,6 +391,24 @@ void BoardWidget::keyPressEvent(QKeyEvent* event)
       QWidget::keyPressEvent(event);
       break;
   }
+}
+
+bool BoardWidget::eventFilter(QObject* watched, QEvent* event)
+{
+  // The scroll area would take Left and Right to scroll the canvas before this
+  // window saw them; while a tile is being placed they turn it instead.
+  if(watched == m_boardArea && event->type() == QEvent::KeyPress)
+  {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    const BoardAreaWidget::MouseMoveAction action = m_boardArea->mouseMoveAction();
+    if((key == Qt::Key_Left || key == Qt::Key_Right) &&
+       (action == BoardAreaWidget::MouseMoveAction::AddTile || action == BoardAreaWidget::MouseMoveAction::MoveTile))
+    {
+      rotateTile(key == Qt::Key_Left);
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void BoardWidget::tileClicked(int16_t x, int16_t y)
@@ -645,7 +657,7 @@ void BoardWidget::startHoldTimer(const std::shared_ptr<NXButtonRailTile>& button
 {
   stopTimerAndReleaseButtons();
   m_nxReleaseA = button;
-  m_nxTimerId = startTimer(nxHoldMs, Qt::CoarseTimer);
+  m_nxTimer.start(m_nxHoldInterval);
 }
 
 void BoardWidget::startReleaseTimer(const std::shared_ptr<NXButtonRailTile>& first, const std::shared_ptr<NXButtonRailTile>& second)
@@ -654,21 +666,19 @@ void BoardWidget::startReleaseTimer(const std::shared_ptr<NXButtonRailTile>& fir
   stopTimerAndReleaseButtons();
   m_nxReleaseA = first;
   m_nxReleaseB = second;
-  m_nxTimerId = startTimer(nxReleaseMs, Qt::CoarseTimer);
+  m_nxTimer.start(m_nxReleaseInterval);
 }
 
 void BoardWidget::stopTimerAndReleaseButtons()
 {
-  if(m_nxTimerId == 0)
-    return;
+  // the buttons to release are set only while the timer runs, and when it has just fired
+  m_nxTimer.stop();
   if(auto a = m_nxReleaseA.lock())
     releaseNXButton(a);
   m_nxReleaseA.reset();
   if(auto b = m_nxReleaseB.lock())
     releaseNXButton(b);
   m_nxReleaseB.reset();
-  killTimer(m_nxTimerId);
-  m_nxTimerId = 0;
 }
 
 void BoardWidget::releaseNXButton(const std::shared_ptr<NXButtonRailTile>& button)
@@ -676,12 +686,4 @@ void BoardWidget::releaseNXButton(const std::shared_ptr<NXButtonRailTile>& butto
   button->setPressed(false);
   if(m_nxFirstPressed.lock() == button)
     m_nxFirstPressed.reset();
-}
-
-void BoardWidget::timerEvent(QTimerEvent* event)
-{
-  if(event->timerId() == m_nxTimerId && m_nxTimerId != 0)
-    stopTimerAndReleaseButtons();
-  else
-    QWidget::timerEvent(event);
 }

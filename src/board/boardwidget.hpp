@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QTimer>
 #include <QWidget>
 #include <cstdint>
 #include <memory>
@@ -45,6 +46,15 @@ public:
   //! Ids of the add requests still waiting for their reply.
   QList<int> addTileRequestIds() const { return m_addTileRequests.ids(); }
 
+  //! How long a first NX button stays lit waiting for the second; 3 s unless set.
+  int nxHoldInterval() const { return m_nxHoldInterval; }
+  void setNXHoldInterval(int ms) { m_nxHoldInterval = ms; }
+  //! How long a pair of NX buttons stays lit after the second press; 200 ms unless set.
+  int nxReleaseInterval() const { return m_nxReleaseInterval; }
+  void setNXReleaseInterval(int ms) { m_nxReleaseInterval = ms; }
+  //! Runs the hold or the release interval while NX buttons are lit.
+  const QTimer& nxTimer() const { return m_nxTimer; }
+
   //! Selects a palette kind, or a tool (null).
   void actionSelected(const Board::TileInfo* info);
   //! Turns the pending tile to the next allowed rotation.
@@ -58,8 +68,8 @@ public Q_SLOTS:
   void rightClicked();
 
 protected:
-  void timerEvent(QTimerEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   bool editMode() const;
@@ -101,7 +111,9 @@ private:
   uint8_t m_pendingRotateMask = 0;
   TileRotate m_pendingRotate = TileRotate::Deg0;
   std::weak_ptr<NXButtonRailTile> m_nxFirstPressed;
-  int m_nxTimerId = 0;
+  int m_nxHoldInterval = 3000;
+  int m_nxReleaseInterval = 200;
+  QTimer m_nxTimer;
   std::weak_ptr<NXButtonRailTile> m_nxReleaseA;
   std::weak_ptr<NXButtonRailTile> m_nxReleaseB;
   //! Every pending add: each reply names its own new tile.

@@ -28,84 +28,66 @@ size_t hashOptional(const std::optional<QString>& value, size_t seed)
 TilePaintState relevantState(TileId id, const TilePaintState& state)
 {
   TilePaintState relevant;
-  const uint8_t byte = state.stateByte;
-  switch(id)
+  const TileKind& kind = tileKind(id);
+  const uint8_t byte = kind.hasState ? state.stateByte : 0;
+  switch(kind.picture)
   {
-    case TileId::RailStraight:
-    case TileId::RailCurve45:
-    case TileId::RailCurve90:
-    case TileId::RailBufferStop:
-    case TileId::RailTunnel:
-    case TileId::RailOneWay:
-    case TileId::RailLink:
+    case TilePicture::Track:
       relevant.stateByte = byte != 0 ? 1 : 0;
       break;
-    case TileId::RailCross45:
-    case TileId::RailCross90:
+    case TilePicture::Cross:
       relevant.stateByte = byte <= 2 ? byte : 0;
       break;
-    case TileId::RailBridge45Left:
-    case TileId::RailBridge45Right:
-    case TileId::RailBridge90:
+    case TilePicture::Bridge:
       relevant.stateByte = byte & 0x03;
       break;
-    case TileId::RailTurnoutLeft45:
-    case TileId::RailTurnoutRight45:
-    case TileId::RailTurnoutWye:
-    case TileId::RailTurnout3Way:
-    case TileId::RailTurnoutSingleSlip:
-    case TileId::RailTurnoutDoubleSlip:
-    case TileId::RailTurnoutLeft90:
-    case TileId::RailTurnoutRight90:
-    case TileId::RailTurnoutLeftCurved:
-    case TileId::RailTurnoutRightCurved:
+    case TilePicture::Turnout:
       relevant.stateByte = byte;
       relevant.position = state.position;
       break;
-    case TileId::RailSignal2Aspect:
-    case TileId::RailSignal3Aspect:
+    case TilePicture::Signal:
       relevant.stateByte = byte != 0 ? 1 : 0;
       relevant.aspect = state.aspect;
       break;
-    case TileId::RailSensor:
+    case TilePicture::Sensor:
       relevant.stateByte = byte != 0 ? 1 : 0;
       relevant.sensorState = state.sensorState;
       break;
-    case TileId::RailBlock:
+    case TilePicture::Block:
       relevant.stateByte = byte & 0x03;
       relevant.block = state.block;
       break;
-    case TileId::RailDirectionControl:
+    case TilePicture::DirectionControl:
       relevant.stateByte = byte != 0 ? 1 : 0;
       relevant.directionControlState = state.directionControlState;
       break;
-    case TileId::RailDecoupler:
+    case TilePicture::Decoupler:
       relevant.stateByte = byte != 0 ? 1 : 0;
       relevant.decouplerState = state.decouplerState;
       break;
-    case TileId::RailNXButton:
+    case TilePicture::NXButton:
       relevant.stateByte = byte != 0 ? 1 : 0;
       relevant.nxEnabled = state.nxEnabled;
       relevant.nxPressed = state.nxPressed;
       break;
-    case TileId::PushButton:
+    case TilePicture::PushButton:
       relevant.color = state.color;
       relevant.textColor = state.textColor;
       relevant.text = state.text;
       break;
-    case TileId::Label:
+    case TilePicture::Label:
       relevant.text = state.text;
       relevant.textAlign = state.textAlign;
       relevant.textColor = state.textColor;
       relevant.backgroundColor = state.backgroundColor;
       break;
-    case TileId::Switch:
+    case TilePicture::Switch:
       relevant.switchValue = state.switchValue;
       relevant.color = state.color;
       relevant.textColor = state.textColor;
       relevant.text = state.text;
       break;
-    case TileId::None:
+    case TilePicture::None:
       break;
   }
   return relevant;

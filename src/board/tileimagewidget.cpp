@@ -4,12 +4,10 @@
 
 #include "board/blocktilestate.hpp"
 #include "board/boardcolorscheme.hpp"
+#include "board/tilefollow.hpp"
 #include "board/tilepainter.hpp"
 #include "foundation/boardsettings.hpp"
 #include "mirror/object.hpp"
-
-const std::array<const char*, 12> TileImageWidget::monitorProperties{
-  "aspect", "position", "color", "state", "text", "text_color", "text_align", "background_color", "color_on", "text_color_on", "color_off", "text_color_off"};
 
 TileImageWidget::TileImageWidget(std::shared_ptr<Object> object, QWidget* parent)
   : QWidget(parent)
@@ -23,9 +21,7 @@ TileImageWidget::TileImageWidget(std::shared_ptr<Object> object, QWidget* parent
     m_tileId = static_cast<TileId>(tileId);
 
   connect(&BoardSettings::instance(), &SettingsBase::changed, this, qOverload<>(&QWidget::update));
-  for(const char* name : monitorProperties)
-    if(AbstractProperty* property = m_object->getProperty(QLatin1String(name)))
-      connect(property, &BaseProperty::valueChanged, this, qOverload<>(&QWidget::update));
+  followTilePicture(*m_object, m_tileId, this, [this]() { update(); });
 }
 
 TileImageWidget::~TileImageWidget() = default;
@@ -63,49 +59,47 @@ void TileImageWidget::paintEvent(QPaintEvent* /*event*/)
   painter.setClipRect(tile, Qt::ReplaceClip);
   painter.setBrush(Qt::NoBrush);
   TilePainter tilePainter(painter, static_cast<int>(tile.height()), *m_colorScheme);
-  const TileRotate rotate = m_tileId == TileId::RailBlock || m_tileId == TileId::RailDirectionControl || m_tileId == TileId::RailDecoupler ? TileRotate::Deg90 : TileRotate::Deg0;
+  const TilePicture kind = tileKind(m_tileId).picture;
+  const TileRotate rotate = kind == TilePicture::Block || kind == TilePicture::DirectionControl || kind == TilePicture::Decoupler ? TileRotate::Deg90 : TileRotate::Deg0;
   const Object& object = *m_object;
   const auto text = [&object](const char* name) { return object.getPropertyValueString(QLatin1String(name), QString()); };
   const auto color = [&object](const char* name, Color fallback) { return object.getPropertyValueEnum<Color>(QLatin1String(name), fallback); };
 
-  if(isRailTurnout(m_tileId))
+  switch(kind)
   {
-    tilePainter.drawTurnout(m_tileId, tile, rotate, TurnoutPosition::Unknown, object.getPropertyValueEnum<TurnoutPosition>(QStringLiteral("position"), TurnoutPosition::Unknown));
-    return;
-  }
-  switch(m_tileId)
-  {
-    case TileId::RailSignal2Aspect:
-    case TileId::RailSignal3Aspect:
+    case TilePicture::Turnout:
+      tilePainter.drawTurnout(m_tileId, tile, rotate, TurnoutPosition::Unknown, object.getPropertyValueEnum<TurnoutPosition>(QStringLiteral("position"), TurnoutPosition::Unknown));
+      break;
+    case TilePicture::Signal:
       tilePainter.drawSignal(m_tileId, tile, rotate, false, object.getPropertyValueEnum<SignalAspect>(QStringLiteral("aspect"), SignalAspect::Unknown));
       break;
-    case TileId::RailSensor:
+    case TilePicture::Sensor:
       tilePainter.drawSensor(m_tileId, tile, rotate, false, object.getPropertyValueEnum<SensorState>(QStringLiteral("state"), SensorState::Unknown));
       break;
-    case TileId::RailBlock:
+    case TilePicture::Block:
     {
       BlockTileState block;
       readBlockState(object, rotate, block);
       tilePainter.drawBlock(m_tileId, tile, rotate, false, false, block);
       break;
     }
-    case TileId::RailDirectionControl:
+    case TilePicture::DirectionControl:
       tilePainter.drawDirectionControl(m_tileId, tile, rotate, false, object.getPropertyValueEnum<DirectionControlState>(QStringLiteral("state"), DirectionControlState::Both));
       break;
-    case TileId::PushButton:
+    case TilePicture::PushButton:
       tilePainter.drawPushButton(tile, color("color", Color::Yellow), color("text_color", Color::Black), text("text"));
       break;
-    case TileId::RailDecoupler:
+    case TilePicture::Decoupler:
       tilePainter.drawRailDecoupler(tile, rotate, false, object.getPropertyValueEnum<DecouplerState>(QStringLiteral("state"), DecouplerState::Deactivated));
       break;
-    case TileId::RailNXButton:
+    case TilePicture::NXButton:
       tilePainter.drawRailNX(tile, rotate, false, object.getPropertyValueBool(QStringLiteral("enabled"), false), object.getPropertyValueBool(QStringLiteral("pressed"), false));
       break;
-    case TileId::Label:
+    case TilePicture::Label:
       tilePainter.drawLabel(tile, rotate, text("text"), object.getPropertyValueEnum<TextAlign>(QStringLiteral("text_align"), TextAlign::Center),
                             color("text_color", Color::None), color("background_color", Color::None));
       break;
-    case TileId::Switch:
+    case TilePicture::Switch:
       if(object.getPropertyValueBool(QStringLiteral("value"), false))
         tilePainter.drawSwitch(tile, color("color_on", Color::Yellow), color("text_color_on", Color::Black), text("text"));
       else

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QWidget>
-#include <array>
 #include <memory>
 
 #include "board/tileid.hpp"
@@ -11,14 +10,11 @@ class Object;
 
 // The live picture of one tile object: a square (2:1 for a block) at the
 // top-left corner, painted from the object's properties and repainted when
-// one of the shown properties or a board setting changes. The colour scheme
+// something the picture shows or a board setting changes. The colour scheme
 // is the one set when the picture was made.
 class TileImageWidget : public QWidget
 {
 public:
-  //! The properties whose changes repaint the picture.
-  static const std::array<const char*, 12> monitorProperties;
-
   TileImageWidget(std::shared_ptr<Object> object, QWidget* parent = nullptr);
   ~TileImageWidget() override;
 

@@ -26,29 +26,6 @@ void keep(QMenu* menu, const ObjectPtr& object)
   QObject::connect(menu, &QObject::destroyed, [object]() {});
 }
 
-bool hasMenu(TileId id)
-{
-  if(isRailTurnout(id))
-    return true;
-  switch(id)
-  {
-    case TileId::RailSignal2Aspect:
-    case TileId::RailSignal3Aspect:
-    case TileId::RailSensor:
-    case TileId::RailBlock:
-    case TileId::RailDirectionControl:
-    case TileId::PushButton:
-    case TileId::RailLink:
-    case TileId::RailDecoupler:
-    case TileId::RailNXButton:
-    case TileId::Label:
-    case TileId::Switch:
-      return true;
-    default:
-      return false;
-  }
-}
-
 void addTitle(QMenu& menu, const QString& text)
 {
   QAction* title = menu.addAction(text);
@@ -138,7 +115,7 @@ QMenu* getTileMenu(const ObjectPtr& tile, QWidget* parent)
   if(!tileId || tileId->type() != ValueType::Enum)
     return nullptr;
   const auto id = static_cast<TileId>(tileId->toInt64());
-  if(!hasMenu(id))
+  if(!tileKind(id).hasMenu)
     return nullptr;
 
   auto* menu = new QMenu(parent);

@@ -183,106 +183,95 @@ TilePainter::TilePainter(QPainter& painter, int gridSize, const BoardColorScheme
 
 void TilePainter::draw(TileId id, const QRectF& rect, TileRotate rotate, bool reserved)
 {
-  switch(id)
+  switch(tileKind(id).picture)
   {
-    case TileId::RailStraight:
-      m_painter.setPen(trackPen(reserved));
-      drawStraight(rect, rotate);
+    case TilePicture::Track:
+      // one plain track in the shape of its kind
+      switch(id)
+      {
+        case TileId::RailStraight:
+          m_painter.setPen(trackPen(reserved));
+          drawStraight(rect, rotate);
+          break;
+        case TileId::RailCurve45:
+          m_painter.setPen(trackPen(reserved));
+          drawCurve45(rect, rotate);
+          break;
+        case TileId::RailCurve90:
+          m_painter.setPen(trackPen(reserved));
+          drawCurve90(rect, rotate);
+          break;
+        case TileId::RailBufferStop:
+          m_painter.setPen(trackPen(reserved));
+          drawBufferStop(rect, rotate);
+          break;
+        case TileId::RailLink:
+          m_painter.setPen(trackPen(reserved));
+          drawLink(rect, rotate);
+          break;
+        case TileId::RailTunnel:
+          drawTunnel(rect, rotate, reserved);
+          break;
+        case TileId::RailOneWay:
+          drawOneWay(rect, rotate, reserved);
+          break;
+        default:
+          break;
+      }
       break;
 
-    case TileId::RailCurve45:
-      m_painter.setPen(trackPen(reserved));
-      drawCurve45(rect, rotate);
-      break;
-
-    case TileId::RailCurve90:
-      m_painter.setPen(trackPen(reserved));
-      drawCurve90(rect, rotate);
-      break;
-
-    case TileId::RailCross45:
-    case TileId::RailCross90:
+    case TilePicture::Cross:
       drawCross(id, rect, rotate, CrossState::Unset);
       break;
 
-    case TileId::RailTurnoutLeft45:
-    case TileId::RailTurnoutRight45:
-    case TileId::RailTurnoutWye:
-    case TileId::RailTurnout3Way:
-    case TileId::RailTurnoutSingleSlip:
-    case TileId::RailTurnoutDoubleSlip:
-    case TileId::RailTurnoutLeft90:
-    case TileId::RailTurnoutRight90:
-    case TileId::RailTurnoutLeftCurved:
-    case TileId::RailTurnoutRightCurved:
+    case TilePicture::Turnout:
       drawTurnout(id, rect, rotate, TurnoutPosition::Unknown, TurnoutPosition::Unknown);
       break;
 
-    case TileId::RailSignal2Aspect:
-    case TileId::RailSignal3Aspect:
+    case TilePicture::Signal:
       drawSignal(id, rect, rotate, reserved, SignalAspect::Unknown);
       break;
 
-    case TileId::RailBufferStop:
-      m_painter.setPen(trackPen(reserved));
-      drawBufferStop(rect, rotate);
-      break;
-
-    case TileId::RailSensor:
+    case TilePicture::Sensor:
       drawSensor(id, rect, rotate, false, SensorState::Unknown);
       break;
 
-    case TileId::RailBlock:
+    case TilePicture::Block:
       drawBlock(id, rect, rotate, false, false);
       break;
 
-    case TileId::RailBridge45Left:
-    case TileId::RailBridge45Right:
-    case TileId::RailBridge90:
+    case TilePicture::Bridge:
       drawBridge(id, rect, rotate, false, false);
       break;
 
-    case TileId::RailTunnel:
-      drawTunnel(rect, rotate, reserved);
-      break;
-
-    case TileId::RailOneWay:
-      drawOneWay(rect, rotate, reserved);
-      break;
-
-    case TileId::RailDirectionControl:
+    case TilePicture::DirectionControl:
       drawDirectionControl(id, rect, rotate, reserved, DirectionControlState::Both);
       break;
 
-    case TileId::PushButton:
+    case TilePicture::PushButton:
       drawPushButton(rect, Color::Yellow, Color::Black, QString());
       break;
 
-    case TileId::RailLink:
-      m_painter.setPen(trackPen(reserved));
-      drawLink(rect, rotate);
-      break;
-
-    case TileId::RailDecoupler:
+    case TilePicture::Decoupler:
       drawRailDecoupler(rect, rotate, reserved, DecouplerState::Deactivated);
       break;
 
-    case TileId::RailNXButton:
+    case TilePicture::NXButton:
       drawRailNX(rect, rotate, reserved, false, false);
       break;
 
-    case TileId::Label:
+    case TilePicture::Label:
       drawLabel(rect, rotate, QStringLiteral("txt"), TextAlign::Center, Color::None, Color::None);
       break;
 
-    case TileId::Switch:
+    case TilePicture::Switch:
       drawSwitch(rect, Color::Gray, Color::White, QString());
       break;
 
-    case TileId::None:
+    case TilePicture::None:
       break;
   }
-  // Kinds above the last known one fall through the switch and paint nothing.
+  // Kinds above the last known one have no picture and paint nothing.
 }
 
 void TilePainter::drawCross(TileId id, const QRectF& rect, TileRotate rotate, CrossState state)

@@ -8,84 +8,65 @@ void paintTile(TilePainter& painter, TileId id, const QRectF& rect, TileRotate r
 {
   const uint8_t byte = state.stateByte;
   const bool reserved = TileStateByte::isReserved(byte);
-  switch(id)
+  switch(tileKind(id).picture)
   {
-    case TileId::RailCross45:
-    case TileId::RailCross90:
+    case TilePicture::Track:
+      painter.draw(id, rect, rotate, reserved);
+      break;
+
+    case TilePicture::Cross:
       painter.drawCross(id, rect, rotate, TileStateByte::crossState(byte));
       break;
 
-    case TileId::RailBridge45Left:
-    case TileId::RailBridge45Right:
-    case TileId::RailBridge90:
+    case TilePicture::Bridge:
       painter.drawBridge(id, rect, rotate, TileStateByte::bridgeMainReserved(byte), TileStateByte::bridgeSecondReserved(byte));
       break;
 
-    case TileId::RailTurnoutLeft45:
-    case TileId::RailTurnoutRight45:
-    case TileId::RailTurnoutWye:
-    case TileId::RailTurnout3Way:
-    case TileId::RailTurnoutSingleSlip:
-    case TileId::RailTurnoutDoubleSlip:
-    case TileId::RailTurnoutLeft90:
-    case TileId::RailTurnoutRight90:
-    case TileId::RailTurnoutLeftCurved:
-    case TileId::RailTurnoutRightCurved:
+    case TilePicture::Turnout:
       painter.drawTurnout(id, rect, rotate, TileStateByte::reservedPosition(byte), state.position);
       break;
 
-    case TileId::RailSignal2Aspect:
-    case TileId::RailSignal3Aspect:
+    case TilePicture::Signal:
       painter.drawSignal(id, rect, rotate, reserved, state.aspect);
       break;
 
-    case TileId::RailSensor:
+    case TilePicture::Sensor:
       painter.drawSensor(id, rect, rotate, reserved, state.sensorState);
       break;
 
-    case TileId::RailBlock:
+    case TilePicture::Block:
       painter.drawBlock(id, rect, rotate, TileStateByte::blockAReserved(byte), TileStateByte::blockBReserved(byte), state.block);
       break;
 
-    case TileId::RailDirectionControl:
+    case TilePicture::DirectionControl:
       painter.drawDirectionControl(id, rect, rotate, reserved, state.directionControlState);
       break;
 
-    case TileId::PushButton:
+    case TilePicture::PushButton:
       painter.drawPushButton(rect, state.color.value_or(Color::Yellow), state.textColor.value_or(Color::Black), state.text.value_or(QString()));
       break;
 
-    case TileId::RailDecoupler:
+    case TilePicture::Decoupler:
       painter.drawRailDecoupler(rect, rotate, reserved, state.decouplerState);
       break;
 
-    case TileId::RailNXButton:
+    case TilePicture::NXButton:
       painter.drawRailNX(rect, rotate, reserved, state.nxEnabled, state.nxPressed);
       break;
 
-    case TileId::Label:
+    case TilePicture::Label:
       painter.drawLabel(rect, rotate, state.text.value_or(QStringLiteral("txt")), state.textAlign.value_or(TextAlign::Center),
                         state.textColor.value_or(Color::None), state.backgroundColor.value_or(Color::None));
       break;
 
-    case TileId::Switch:
+    case TilePicture::Switch:
       if(state.switchValue)
         painter.drawSwitch(rect, state.color.value_or(Color::Yellow), state.textColor.value_or(Color::Black), state.text.value_or(QString()));
       else
         painter.drawSwitch(rect, state.color.value_or(Color::Gray), state.textColor.value_or(Color::White), state.text.value_or(QString()));
       break;
 
-    case TileId::RailStraight:
-    case TileId::RailCurve45:
-    case TileId::RailCurve90:
-    case TileId::RailBufferStop:
-    case TileId::RailTunnel:
-    case TileId::RailOneWay:
-    case TileId::RailLink:
-      painter.draw(id, rect, rotate, reserved);
-      break;
-
-    case TileId::None:
+    case TilePicture::None:
       break;
   }
 }

@@ -235,12 +235,16 @@ private Q_SLOTS:
     QCOMPARE(canvas.minimumSize(), QSize(241, 121));
     QVERIFY(f.change(BoardFixture::boardHandle, QStringLiteral("right"), 19));
     QCOMPARE(canvas.minimumSize(), QSize(481, 121));
-    // edit mode alone leaves the size until the next extent update
+    // entering edit mode grows the size by the margin cells at once, leaving shrinks it
     QVERIFY(f.change(SampleWorld::worldHandle, QStringLiteral("edit"), true));
     QCOMPARE(canvas.boardMargin(), 1);
-    QCOMPARE(canvas.minimumSize(), QSize(481, 121));
+    QCOMPARE(canvas.minimumSize(), QSize(529, 169));
+    QCOMPARE(canvas.tileRect(20, 5, 1, 1).bottomRight(), QPoint(527, 167));
     QVERIFY(f.change(BoardFixture::boardHandle, QStringLiteral("bottom"), 4));
     QCOMPARE(canvas.minimumSize(), QSize(529, 169));
+    QVERIFY(f.change(SampleWorld::worldHandle, QStringLiteral("edit"), false));
+    QCOMPARE(canvas.boardMargin(), 0);
+    QCOMPARE(canvas.minimumSize(), QSize(481, 121));
   }
 
   void zoomLevel_data()

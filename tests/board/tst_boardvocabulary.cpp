@@ -39,6 +39,29 @@ bool ascending(const Table& table)
 static_assert(isKnownTileId(TileId::Switch) && !isKnownTileId(TileId::None) && !isKnownTileId(static_cast<TileId>(33)));
 static_assert(tileIdFromClassId("board_tile.rail.turnout_3way") == TileId::RailTurnout3Way);
 static_assert(rotateBy(TileRotate::Deg0, -1) == TileRotate::Deg315);
+
+// The class ids with one more at the end, as when a kind is added without its row.
+constexpr auto classIdsWithOneMore()
+{
+  std::array<std::string_view, tileClassIds.size() + 1> ids{};
+  for(size_t i = 0; i < tileClassIds.size(); ++i)
+    ids[i] = tileClassIds[i];
+  ids.back() = "board_tile.misc.future";
+  return ids;
+}
+
+// The rows with two swapped.
+constexpr auto kindsSwapped()
+{
+  auto kinds = tileKinds;
+  std::swap(kinds[1], kinds[2]);
+  return kinds;
+}
+
+static_assert(tileKindsMatch(tileClassIds, tileKinds));
+static_assert(!tileKindsMatch(classIdsWithOneMore(), tileKinds));
+static_assert(!tileKindsMatch(tileClassIds, kindsSwapped()));
+static_assert(tileKind(static_cast<TileId>(33)).picture == TilePicture::None && &tileKind(TileId::None) == &tileKinds[0]);
 }
 
 class BoardVocabularyTest : public QObject
@@ -128,9 +151,18 @@ private Q_SLOTS:
     QList<int> bridges;
     QList<int> signalKinds;
     QList<int> crosses;
+    QList<int> objects;
+    QList<int> menus;
+    QList<int> withoutState;
     for(int value = 0; value <= 40; ++value)
     {
       const auto id = static_cast<TileId>(value);
+      if(tileKind(id).hasObject)
+        objects.append(value);
+      if(tileKind(id).hasMenu)
+        menus.append(value);
+      if(isKnownTileId(id) && !tileKind(id).hasState)
+        withoutState.append(value);
       if(isRailTurnout(id))
         turnouts.append(value);
       if(isRailSlip(id))
@@ -147,6 +179,10 @@ private Q_SLOTS:
     QCOMPARE(bridges, (QList<int>{21, 22, 23}));
     QCOMPARE(signalKinds, (QList<int>{12, 13}));
     QCOMPARE(crosses, (QList<int>{4, 5}));
+    const QList<int> withObject{6, 7, 8, 9, 10, 11, 12, 13, 15, 16, 17, 18, 19, 20, 26, 27, 28, 29, 30, 31, 32};
+    QCOMPARE(objects, withObject);
+    QCOMPARE(menus, withObject);
+    QCOMPARE(withoutState, (QList<int>{27, 31, 32}));
   }
 
   void ports_data()

@@ -3,6 +3,8 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
@@ -283,6 +285,77 @@ private Q_SLOTS:
     QTest::keyClick(w.widget.get(), Qt::Key_Escape);
     QVERIFY(w.widget->mouseToolAction()->isChecked());
     QCOMPARE(w.canvas().mouseMoveAction(), BoardAreaWidget::MouseMoveAction::None);
+  }
+
+  void arrowKeysTurnTheTileAfterACanvasClick()
+  {
+    Window w;
+    addEditMethods(w.f.describeBoard(Extent{0, 0, 59, 39}));
+    w.f.session.world.tileInfo = {
+      {QStringLiteral("board_tile.rail.curve_45"), 2, 0xFF, {}},
+      {QStringLiteral("board_tile.misc.future"), 33, 0x00, {QStringLiteral("C")}},
+    };
+    QVERIFY(w.open(true));
+    w.widget->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.widget.get()));
+    auto* scrollArea = w.widget->findChild<QScrollArea*>();
+    QVERIFY(scrollArea);
+    QTRY_VERIFY(scrollArea->horizontalScrollBar()->maximum() > 0);
+    QScrollBar& scroll = *scrollArea->horizontalScrollBar();
+    scroll.setValue(scroll.maximum() / 2);
+    const int scrolled = scroll.value();
+
+    // adding the first tile gives the canvas the keyboard focus
+    w.widget->paletteActions()[0]->trigger();
+    w.click(20, 2);
+    QTRY_COMPARE(QApplication::focusWidget(), &w.canvas());
+    const auto key = [](Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); };
+    key(Qt::Key_Left);
+    QCOMPARE(w.canvas().mouseMoveTileRotate(), TileRotate::Deg315);
+    key(Qt::Key_Right);
+    key(Qt::Key_Right);
+    QCOMPARE(w.canvas().mouseMoveTileRotate(), TileRotate::Deg45);
+    QCOMPARE(scroll.value(), scrolled);
+
+    // a kind that does not turn keeps the keys as well
+    w.widget->paletteActions()[1]->trigger();
+    key(Qt::Key_Right);
+    QCOMPARE(w.canvas().mouseMoveTileRotate(), TileRotate::Deg0);
+    QCOMPARE(scroll.value(), scrolled);
+
+    // with no tile in hand they scroll as in any scroll area
+    w.widget->mouseToolAction()->trigger();
+    QCOMPARE(QApplication::focusWidget(), &w.canvas());
+    key(Qt::Key_Right);
+    QVERIFY(scroll.value() > scrolled);
+  }
+
+  void editMarginCellsCanBeReached()
+  {
+    Window w;
+    addEditMethods(w.f.describeBoard(Extent{0, 0, 59, 39}));
+    QVERIFY(w.open(false));
+    auto* scrollArea = w.widget->findChild<QScrollArea*>();
+    QVERIFY(scrollArea);
+    // scrolled to the far end, the cell lies wholly in the viewport
+    const auto reachable = [&](int x, int y)
+    {
+      scrollArea->horizontalScrollBar()->setValue(scrollArea->horizontalScrollBar()->maximum());
+      scrollArea->verticalScrollBar()->setValue(scrollArea->verticalScrollBar()->maximum());
+      const QRect shown(-w.canvas().pos(), scrollArea->viewport()->size());
+      return shown.contains(w.canvas().tileRect(x, y, 1, 1));
+    };
+    QTRY_VERIFY(reachable(59, 39));
+    QVERIFY(!reachable(60, 40));
+
+    QVERIFY(w.f.change(SampleWorld::worldHandle, QStringLiteral("edit"), true));
+    // the margin cells past the last column and row, and the one before the first
+    QTRY_VERIFY(reachable(60, 40));
+    QCOMPARE(w.canvas().tileRect(-1, -1, 1, 1).topLeft(), QPoint(0, 0));
+
+    QVERIFY(w.f.change(SampleWorld::worldHandle, QStringLiteral("edit"), false));
+    QTRY_COMPARE(w.canvas().minimumSize(), QSize(60 * w.canvas().gridSize() + 1, 40 * w.canvas().gridSize() + 1));
+    QTRY_VERIFY(reachable(59, 39));
   }
 
   void addTiles_data()
@@ -583,47 +656,86 @@ private Q_SLOTS:
     const auto b = std::dynamic_pointer_cast<NXButtonRailTile>(w.f.board->getTileObject({3, 1}));
     const auto off = std::dynamic_pointer_cast<NXButtonRailTile>(w.f.board->getTileObject({5, 1}));
     QVERIFY(a && b && off);
+    QCOMPARE(w.widget->nxHoldInterval(), 3000);
+    QCOMPARE(w.widget->nxReleaseInterval(), 200);
+    const QTimer& timer = w.widget->nxTimer();
+    QVERIFY(!timer.isActive());
 
     // a disabled button does nothing
     w.click(5, 1);
     QVERIFY(!off->isPressed());
+    QVERIFY(!timer.isActive());
 
     // the held first button clicked again goes dark without a call
     w.click(1, 1);
     QVERIFY(a->isPressed());
+    QVERIFY(timer.isActive());
+    QCOMPARE(timer.interval(), 3000);
     w.click(1, 1);
     QVERIFY(!a->isPressed());
+    QVERIFY(!timer.isActive());
     QCOMPARE(w.calls().size(), 0);
 
-    // a pair: "select" once, both dark 200 ms after the second press
+    // a pair: "select" once, both dark a release interval after the second press
+    w.widget->setNXReleaseInterval(50);
     w.click(1, 1);
-    QElapsedTimer timer;
     w.click(3, 1);
-    timer.start();
     QVERIFY(a->isPressed() && b->isPressed());
+    QVERIFY(timer.isActive());
+    QCOMPARE(timer.interval(), 50);
     const auto calls = w.calls();
     QCOMPARE(calls.size(), 1);
     QCOMPARE(calls[0].name, QStringLiteral("select"));
     QCOMPARE(values(calls[0]), (QVariantList{qint64(first), qint64(second)}));
     QCOMPARE(calls[0].arguments[0].first, ValueType::Object);
-    QTRY_VERIFY_WITH_TIMEOUT(!a->isPressed() && !b->isPressed(), 2000);
-    QVERIFY2(timer.elapsed() >= 150, qPrintable(QString::number(timer.elapsed())));
+    QTRY_VERIFY_WITH_TIMEOUT(!a->isPressed() && !b->isPressed(), 10000);
+    QVERIFY(!timer.isActive());
     QCOMPARE(w.calls().size(), 1);
 
-    // a single press goes dark after the hold time
+    // a single press goes dark after the hold interval
+    w.widget->setNXHoldInterval(80);
     w.click(3, 1);
-    timer.start();
     QVERIFY(b->isPressed());
-    QTRY_VERIFY_WITH_TIMEOUT(!b->isPressed(), 6000);
-    // a coarse timer may fire up to 5 % early
-    QVERIFY2(timer.elapsed() >= 2800, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(timer.interval(), 80);
+    QTRY_VERIFY_WITH_TIMEOUT(!b->isPressed(), 10000);
+    QVERIFY(!timer.isActive());
     QCOMPARE(w.calls().size(), 1);
 
     // edit mode and the window going release a held button
+    w.widget->setNXHoldInterval(60000);
     w.click(1, 1);
     QVERIFY(a->isPressed());
     w.widget.reset();
     QVERIFY(!a->isPressed());
+  }
+
+  // The one run through the real hold and release times.
+  void nxTimersRunTheirRealTimes()
+  {
+    Window w;
+    w.f.describeBoard(Extent{0, 0, 4, 2});
+    for(int i = 0; i < 2; ++i)
+      w.f.addTileObject(NXButtonRailTile::classId, QStringLiteral("nx_%1").arg(i), static_cast<int16_t>(1 + 2 * i), 1, 30, 2)
+        .add(ItemDescription::property(QStringLiteral("enabled"), ValueType::Boolean, true));
+    QVERIFY(w.open(false));
+    const auto a = std::dynamic_pointer_cast<NXButtonRailTile>(w.f.board->getTileObject({1, 1}));
+    const auto b = std::dynamic_pointer_cast<NXButtonRailTile>(w.f.board->getTileObject({3, 1}));
+    QVERIFY(a && b);
+
+    w.click(1, 1);
+    QElapsedTimer elapsed;
+    w.click(3, 1);
+    elapsed.start();
+    QVERIFY(a->isPressed() && b->isPressed());
+    QTRY_VERIFY_WITH_TIMEOUT(!a->isPressed() && !b->isPressed(), 10000);
+    QVERIFY2(elapsed.elapsed() >= 150, qPrintable(QString::number(elapsed.elapsed())));
+
+    w.click(3, 1);
+    elapsed.start();
+    QVERIFY(b->isPressed());
+    QTRY_VERIFY_WITH_TIMEOUT(!b->isPressed(), 20000);
+    // a coarse timer may fire up to 5 % early
+    QVERIFY2(elapsed.elapsed() >= 2800, qPrintable(QString::number(elapsed.elapsed())));
   }
 
   void nxPressDuringRelease()
@@ -634,19 +746,24 @@ private Q_SLOTS:
       w.f.addTileObject(NXButtonRailTile::classId, QStringLiteral("nx_%1").arg(i), static_cast<int16_t>(1 + 2 * i), 1, 30, 2)
         .add(ItemDescription::property(QStringLiteral("enabled"), ValueType::Boolean, true));
     QVERIFY(w.open(false));
+    // long enough that the third press surely comes while the pair is lit
+    w.widget->setNXReleaseInterval(60000);
     const auto button = [&](int i) { return std::dynamic_pointer_cast<NXButtonRailTile>(w.f.board->getTileObject({static_cast<int16_t>(1 + 2 * i), 1})); };
     w.click(1, 1);
     w.click(3, 1);
     // no manager known: no call, the pair still lights and goes
     QCOMPARE(w.calls().size(), 0);
     QVERIFY(button(0)->isPressed() && button(1)->isPressed());
-    // a third press within the 200 ms releases the pair at once and holds the new one
+    QCOMPARE(w.widget->nxTimer().interval(), 60000);
+    // a third press within the release interval releases the pair at once and holds the new one
     w.click(5, 1);
     QVERIFY(!button(0)->isPressed());
     QVERIFY(!button(1)->isPressed());
     QVERIFY(button(2)->isPressed());
+    QCOMPARE(w.widget->nxTimer().interval(), 3000);
     QVERIFY(w.f.change(SampleWorld::worldHandle, QStringLiteral("edit"), true));
     QVERIFY(!button(2)->isPressed());
+    QVERIFY(!w.widget->nxTimer().isActive());
   }
 
   void subWindowKeepsTheZoomLevel()

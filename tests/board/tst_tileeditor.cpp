@@ -23,6 +23,7 @@
 #include "democlient.hpp"
 #include "demoserver.hpp"
 #include "itemevents.hpp"
+#include "mirror/blockrailtile.hpp"
 #include "mirror/object.hpp"
 #include "paintrecording.hpp"
 #include "shell/startup.hpp"
@@ -87,6 +88,23 @@ ItemDescription inCategory(ItemDescription item, const QString& category)
 {
   return item.attribute(AttributeName::Category, ValueType::String, category);
 }
+
+//! Counts the paint events a widget receives.
+class PaintCounter : public QObject
+{
+public:
+  explicit PaintCounter(QWidget& widget) { widget.installEventFilter(this); }
+
+  int count = 0;
+
+protected:
+  bool eventFilter(QObject*, QEvent* event) override
+  {
+    if(event->type() == QEvent::Paint)
+      ++count;
+    return false;
+  }
+};
 
 constexpr uint32_t tileHandle = 5;
 constexpr uint32_t mapA = 6;
@@ -321,6 +339,65 @@ private Q_SLOTS:
     later.resize(64, 64);
     QCOMPARE(later.grab().toImage().pixelColor(0, 0), BoardColorScheme::light.background);
     BoardSettings::instance().colorScheme.setValue(BoardSettings::ColorScheme::Dark);
+  }
+
+  void pictureFollowsWhatItShows_data()
+  {
+    QTest::addColumn<QString>("classId");
+    QTest::addColumn<QList<ItemDescription>>("items");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QVariant>("value");
+
+    const QString block = QStringLiteral("board_tile.rail.block");
+    const auto name = I::property(QStringLiteral("name"), ValueType::String, QStringLiteral("Platform 1"));
+    ItemDescription sensors = I::vectorProperty(QStringLiteral("sensor_states"), ValueType::Enum, {qint64(2), qint64(3)});
+    sensors.enumOrSetName = QStringLiteral("sensor_state");
+    QTest::newRow("switch turned on") << "board_tile.misc.switch"
+                                      << QList<ItemDescription>{tileId(32), I::property(QStringLiteral("value"), ValueType::Boolean, false), I::property(QStringLiteral("text"), ValueType::String, QStringLiteral("Lights"))}
+                                      << "value" << QVariant(true);
+    QTest::newRow("nx button enabled") << "board_tile.rail.nx_button" << QList<ItemDescription>{tileId(30), I::property(QStringLiteral("enabled"), ValueType::Boolean, false)}
+                                       << "enabled" << QVariant(true);
+    QTest::newRow("nx button pressed") << "board_tile.rail.nx_button"
+                                       << QList<ItemDescription>{tileId(30), I::property(QStringLiteral("enabled"), ValueType::Boolean, true), I::property(QStringLiteral("pressed"), ValueType::Boolean, false)}
+                                       << "pressed" << QVariant(true);
+    QTest::newRow("block name") << block << QList<ItemDescription>{tileId(16), name} << "name" << QVariant(QStringLiteral("Platform 2"));
+    QTest::newRow("block sensor states") << block << QList<ItemDescription>{tileId(16), name, sensors} << "sensor_states" << QVariant(QVariantList{qint64(1), qint64(1)});
+    QTest::newRow("block power off") << block << QList<ItemDescription>{tileId(16), name, I::property(QStringLiteral("powered"), ValueType::Boolean, true)} << "powered" << QVariant(false);
+    QTest::newRow("block short circuit") << block << QList<ItemDescription>{tileId(16), name, I::property(QStringLiteral("short_circuit"), ValueType::Boolean, false)}
+                                         << "short_circuit" << QVariant(true);
+    QTest::newRow("block trains") << block << QList<ItemDescription>{tileId(16), name, I::objectVectorProperty(QStringLiteral("trains"), {})} << "trains"
+                                  << QVariant(QVariantList{QStringLiteral("status_1")});
+  }
+
+  void pictureFollowsWhatItShows()
+  {
+    QFETCH(QString, classId);
+    QFETCH(QList<ItemDescription>, items);
+    QFETCH(QString, name);
+    QFETCH(QVariant, value);
+
+    TileFixture f;
+    f.session.world.add(ObjectDescription(8, QStringLiteral("train_block_status"),
+      {I::property(QStringLiteral("id"), ValueType::String, QStringLiteral("status_1")), I::property(QStringLiteral("identification"), ValueType::String, QStringLiteral("ICE 1"))}));
+    QVERIFY(f.start(classId, items));
+    TileImageWidget widget(f.object, nullptr);
+    widget.resize(128, 64);
+    widget.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&widget));
+    const QStringList before = describeAll(record(widget));
+
+    // the trains are fetched after the list changes; rendering to look would count as a paint
+    std::unique_ptr<QSignalSpy> arrived;
+    if(name == QLatin1String("trains"))
+      arrived = std::make_unique<QSignalSpy>(dynamic_cast<BlockRailTile*>(f.object.get()), &BlockRailTile::trainsChanged);
+    else
+      arrived = std::make_unique<QSignalSpy>(dynamic_cast<BaseProperty*>(f.object->getInterfaceItem(name)), &BaseProperty::valueChanged);
+    QVERIFY(arrived->isValid());
+    PaintCounter paints(widget);
+    QVERIFY(f.session.server.pushChange(tileHandle, name, value));
+    QVERIFY(arrived->wait(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(paints.count > 0, 10000);
+    QVERIFY(describeAll(record(widget)) != before);
   }
 
   void imageWidgetOnlyForTiles_data()
