@@ -323,8 +323,10 @@ private Q_SLOTS:
     QCOMPARE(w.canvas().mouseMoveTileRotate(), TileRotate::Deg0);
     QCOMPARE(scroll.value(), scrolled);
 
-    // with no tile in hand they scroll as in any scroll area
-    w.widget->mouseToolAction()->trigger();
+    // Escape reaches the window through the scroll area; with no tile in hand
+    // the arrow keys scroll as in any scroll area
+    key(Qt::Key_Escape);
+    QVERIFY(w.widget->mouseToolAction()->isChecked());
     QCOMPARE(QApplication::focusWidget(), &w.canvas());
     key(Qt::Key_Right);
     QVERIFY(scroll.value() > scrolled);
