@@ -1,9 +1,10 @@
 #!/bin/sh
-# usage: checkinstall.sh CMAKE BUILD_DIR SCRATCH_DIR
+# usage: checkinstall.sh CMAKE BUILD_DIR SCRATCH_DIR VERSION
 # Installs the build into SCRATCH_DIR (as a package would, below the default
-# prefix), checks the layout and runs the installed programs.
+# prefix), checks the layout and runs the installed programs, which must say
+# they are the full VERSION (project version and build label).
 set -eu
-cmake=$1 build=$2 scratch=$3
+cmake=$1 build=$2 scratch=$3 projectVersion=$4
 rm -rf "$scratch"
 trap 'rm -rf "$scratch"' EXIT
 
@@ -19,6 +20,6 @@ done
 
 # the installed client finds its libraries and needs no display to answer
 version=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/bin/morvikelund-client" --version) || fail "--version exited $?"
-[ "$version" = "morvikelund-client 0.4.0" ] || fail "--version printed: $version"
+[ "$version" = "morvikelund-client $projectVersion" ] || fail "--version printed: $version"
 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/bin/morvikelund-client" --help | grep -q -- "--connect" || fail "--help"
 "$root/bin/morvikelund-demo-server" --help | grep -q -- "--listen" || fail "demo server --help"
