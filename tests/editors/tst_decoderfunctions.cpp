@@ -14,6 +14,7 @@
 #include "editors/decoderfunctionsmodel.hpp"
 #include "editors/decoderfunctionswidget.hpp"
 #include "editors/methodaction.hpp"
+#include "modeltester.hpp"
 #include "mirror/method.hpp"
 #include "mirror/objectproperty.hpp"
 
@@ -79,9 +80,12 @@ class DecoderFunctionsTest : public QObject
     return f->session.server.pushChange(EditorFixture::objectHandle, QStringLiteral("decoder"), id) && changed.wait(5000);
   }
 
+  //! The page's model, checked by Qt's model checker from the first look on.
   static DecoderFunctionsModel* model(const DecoderFunctionsWidget& page)
   {
-    return dynamic_cast<DecoderFunctionsModel*>(page.table()->model());
+    auto* model = dynamic_cast<DecoderFunctionsModel*>(page.table()->model());
+    attachModelTester(model);
+    return model;
   }
 
   static bool filled(const DecoderFunctionsWidget& page, int rows)

@@ -24,6 +24,7 @@
 #include "editors/routewidget.hpp"
 #include "foundation/locale.hpp"
 #include "itemevents.hpp"
+#include "modeltester.hpp"
 #include "mirror/object.hpp"
 #include "requestserver.hpp"
 #include "testsession.hpp"
@@ -190,8 +191,10 @@ class RouteWidgetTest : public QObject
     return error.has_value();
   }
 
-  static bool loaded(const RouteEntriesModel& model, int rows)
+  //! Waits for the rows; the model is checked by Qt's model checker from here on.
+  static bool loaded(RouteEntriesModel& model, int rows)
   {
+    attachModelTester(&model);
     return TestSession::waitUntil([&] { return model.rowCount() == rows; });
   }
 
