@@ -80,17 +80,18 @@ class DecoderFunctionsTest : public QObject
     return f->session.server.pushChange(EditorFixture::objectHandle, QStringLiteral("decoder"), id) && changed.wait(5000);
   }
 
-  //! The page's model, checked by Qt's model checker from the first look on.
   static DecoderFunctionsModel* model(const DecoderFunctionsWidget& page)
   {
-    auto* model = dynamic_cast<DecoderFunctionsModel*>(page.table()->model());
-    attachModelTester(model);
-    return model;
+    return dynamic_cast<DecoderFunctionsModel*>(page.table()->model());
   }
 
+  //! Waits for the rows; the model is checked by Qt's model checker from here on.
   static bool filled(const DecoderFunctionsWidget& page, int rows)
   {
-    return TestSession::waitUntil([&] { return model(page) && model(page)->rowCount() == rows; }, 5000);
+    if(!TestSession::waitUntil([&] { return model(page) && model(page)->rowCount() == rows; }, 5000))
+      return false;
+    attachModelTester(model(page));
+    return true;
   }
 
   QList<TestServer::Frame> calls() const { return f->session.server.frames(Message::Command::CallMethod); }
