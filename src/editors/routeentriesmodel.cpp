@@ -25,9 +25,10 @@ void RouteEntriesModel::cancelRequest()
   m_request.cancel();
 }
 
-int RouteEntriesModel::rowCount(const QModelIndex& /*parent*/) const
+int RouteEntriesModel::rowCount(const QModelIndex& parent) const
 {
-  return static_cast<int>(m_entries.size());
+  // a flat list: its items have no children
+  return parent.isValid() ? 0 : static_cast<int>(m_entries.size());
 }
 
 QVariant RouteEntriesModel::data(const QModelIndex& index, int role) const

@@ -34,14 +34,15 @@ ServerLogTableModel::~ServerLogTableModel()
   m_connection->serverLog(*this, false);
 }
 
-int ServerLogTableModel::rowCount(const QModelIndex&) const
+int ServerLogTableModel::rowCount(const QModelIndex& parent) const
 {
-  return static_cast<int>(m_entries.size());
+  // a flat table: its items have no children
+  return parent.isValid() ? 0 : static_cast<int>(m_entries.size());
 }
 
-int ServerLogTableModel::columnCount(const QModelIndex&) const
+int ServerLogTableModel::columnCount(const QModelIndex& parent) const
 {
-  return static_cast<int>(m_columnHeaders.size());
+  return parent.isValid() ? 0 : static_cast<int>(m_columnHeaders.size());
 }
 
 QVariant ServerLogTableModel::data(const QModelIndex& index, int role) const

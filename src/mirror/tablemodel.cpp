@@ -17,14 +17,15 @@ TableModel::~TableModel()
   m_connection->releaseTableModel(this);
 }
 
-int TableModel::rowCount(const QModelIndex&) const
+int TableModel::rowCount(const QModelIndex& parent) const
 {
-  return std::max(m_rowCount, 0);
+  // a flat table: its items have no children
+  return parent.isValid() ? 0 : std::max(m_rowCount, 0);
 }
 
-int TableModel::columnCount(const QModelIndex&) const
+int TableModel::columnCount(const QModelIndex& parent) const
 {
-  return static_cast<int>(m_columnHeaders.size());
+  return parent.isValid() ? 0 : static_cast<int>(m_columnHeaders.size());
 }
 
 QModelIndex TableModel::index(int row, int column, const QModelIndex& parent) const
@@ -109,6 +110,18 @@ void TableModel::setColumnHeaders(const QStringList& headers)
 
 void TableModel::updateRegion(uint32_t columnMin, uint32_t columnMax, uint32_t rowMin, uint32_t rowMax, const QStringList& texts)
 {
+  // a frame whose texts end before its region is cut off: storing its first
+  // texts would show (and a box built on the table send) cells the server
+  // never gave, so it changes nothing
+  if(columnMin <= columnMax && rowMin <= rowMax)
+  {
+    const uint64_t columns = uint64_t(columnMax) - columnMin + 1;
+    const uint64_t rows = uint64_t(rowMax) - rowMin + 1;
+    const auto received = static_cast<uint64_t>(texts.size());
+    // rows * columns may not fit in 64 bits: compared by division
+    if(rows > received / columns)
+      return;
+  }
   beginResetModel();
   qsizetype next = 0;
   // 64-bit counters: a maximum of 4294967295 still ends the loops; an empty

@@ -48,7 +48,8 @@ public:
   void setRowCount(int rows);
   void setColumnHeaders(const QStringList& headers);
   //! Stores the texts of a region update, row by row and column by column
-  //! within a row, inside one model reset; texts may end before the region.
+  //! within a row, inside one model reset; texts that end before the region
+  //! change no cell and reset nothing.
   void updateRegion(uint32_t columnMin, uint32_t columnMax, uint32_t rowMin, uint32_t rowMax, const QStringList& texts);
 
   //! Object id of a row: column 0, for the world list column 1; null when not received.

@@ -21,6 +21,7 @@
 #include "mirror/tablemodel.hpp"
 #include "protocol/connection.hpp"
 #include "protocol/error.hpp"
+#include "editors/createwidget.hpp"
 #include "editors/objecteditwidget.hpp"
 #include "mirror/serverlogtablemodel.hpp"
 #include "shell/serverlogwidget.hpp"
@@ -101,10 +102,18 @@ private:
   {
     const QString place = where(*object);
     takeMissingTexts();
+    // the windows that show the object's items as rows of name and editor;
+    // nobody opens one on the root
+    const WidgetKind kind = objectWidgetKind(*object);
+    const bool rows = object != m_connection->rootObject() &&
+      (kind == WidgetKind::ObjectEditWidget || kind == WidgetKind::TileWidget || kind == WidgetKind::RouteWidget || kind == WidgetKind::IOMapWidget);
     for(InterfaceItem* item : object->interfaceItems().items())
     {
       const QString itemPlace = place + QLatin1Char('.') + item->name();
       (void)item->displayName();
+      // an editor's row shows the item's help behind a button beside its name
+      if(rows && item->getAttributeBool(AttributeName::ObjectEditor, true))
+        (void)item->helpText();
       if(item->hasAttribute(AttributeName::Category))
         (void)Locale::tr(item->getAttributeString(AttributeName::Category, {}));
       if(item->hasAttribute(AttributeName::AliasKeys))
@@ -461,6 +470,8 @@ private Q_SLOTS:
       TextWalk walk(demo, connection);
       walk.run();
       QVERIFY(walk.missing.contains(QStringLiteral("world.clock (clock).walk_probe: clock:walk_probe")));
+      // the help behind the editor row's button too
+      QVERIFY(walk.missing.contains(QStringLiteral("world.clock (clock).walk_probe: clock:walk_probe/help")));
     }
     QVERIFY(disconnect(connection));
   }

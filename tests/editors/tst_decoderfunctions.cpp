@@ -14,6 +14,7 @@
 #include "editors/decoderfunctionsmodel.hpp"
 #include "editors/decoderfunctionswidget.hpp"
 #include "editors/methodaction.hpp"
+#include "modeltester.hpp"
 #include "mirror/method.hpp"
 #include "mirror/objectproperty.hpp"
 
@@ -84,9 +85,13 @@ class DecoderFunctionsTest : public QObject
     return dynamic_cast<DecoderFunctionsModel*>(page.table()->model());
   }
 
+  //! Waits for the rows; the model is checked by Qt's model checker from here on.
   static bool filled(const DecoderFunctionsWidget& page, int rows)
   {
-    return TestSession::waitUntil([&] { return model(page) && model(page)->rowCount() == rows; }, 5000);
+    if(!TestSession::waitUntil([&] { return model(page) && model(page)->rowCount() == rows; }, 5000))
+      return false;
+    attachModelTester(model(page));
+    return true;
   }
 
   QList<TestServer::Frame> calls() const { return f->session.server.frames(Message::Command::CallMethod); }

@@ -16,6 +16,7 @@
 #include "editors/propertyobjectedit.hpp"
 #include "mirror/objectproperty.hpp"
 #include "mirror/tablemodel.hpp"
+#include "modeltester.hpp"
 #include "tableserving.hpp"
 
 namespace
@@ -100,6 +101,8 @@ class ReferenceEditorsTest : public QObject
     auto box = std::make_unique<ObjectPropertyComboBox>(reference(*f, name));
     if(!TestSession::waitUntil([&] { return box->candidates() && box->count() == 4 && !box->itemText(3).isEmpty(); }))
       return {};
+    attachModelTester(box->candidates());
+    attachModelTester(box->candidates()->table().get());
     return box;
   }
 
@@ -433,6 +436,8 @@ private Q_SLOTS:
     table.withheldRows = {1};
     auto* box = new ObjectPropertyComboBox(reference(*f, "target"));
     QVERIFY(TestSession::waitUntil([&] { return box->count() == 4 && box->itemText(3) == "Gamma"; }));
+    attachModelTester(box->candidates());
+    attachModelTester(box->candidates()->table().get());
     QCOMPARE(box->itemText(2), QString());
     QCOMPARE(box->currentIndex(), 1);
     QVERIFY(f->show(box));

@@ -24,6 +24,7 @@
 #include "editors/routewidget.hpp"
 #include "foundation/locale.hpp"
 #include "itemevents.hpp"
+#include "modeltester.hpp"
 #include "mirror/object.hpp"
 #include "requestserver.hpp"
 #include "testsession.hpp"
@@ -190,9 +191,13 @@ class RouteWidgetTest : public QObject
     return error.has_value();
   }
 
-  static bool loaded(const RouteEntriesModel& model, int rows)
+  //! Waits for the rows; the model is checked by Qt's model checker from here on.
+  static bool loaded(RouteEntriesModel& model, int rows)
   {
-    return TestSession::waitUntil([&] { return model.rowCount() == rows; });
+    if(!TestSession::waitUntil([&] { return model.rowCount() == rows; }))
+      return false;
+    attachModelTester(&model);
+    return true;
   }
 
   //! The delegate's picture of one row of the given height.
@@ -263,6 +268,10 @@ private Q_SLOTS:
       QVERIFY(!index.data(Qt::DecorationRole).isValid());
       QCOMPARE(model.getObject(row)->handle(), firstEntryHandle + row);
     }
+    // a flat list: an entry has no rows below it
+    const QAbstractItemModel& base = model;
+    QCOMPARE(base.rowCount(model.index(0, 0)), 0);
+    QVERIFY(!base.hasChildren(model.index(0, 0)));
     QVERIFY(!model.getObject(5));
     QVERIFY(!model.getObject(-1));
     QVERIFY(!model.data(model.index(5, 0), Qt::DisplayRole).isValid());

@@ -98,6 +98,41 @@ private Q_SLOTS:
     QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1Char(' '))));
   }
 
+  // Every class the client knows by its id has a name for the create menus,
+  // the tile palette and the lists, whatever server it talks to.
+  void classIdsHaveNames()
+  {
+    auto neutral = std::make_unique<Locale>(table("neutral"));
+    Locale enUs(table("en-us"), std::move(neutral));
+
+    const QStringList classIds{
+      // objects of the world
+      "world", "world_list", "clock", "board", "train", "train_route", "train_block_status", "zone", "booster", "throttle.client",
+      "input_monitor", "lncv_programmer", "decoder_functions", "input_map.block", "output_map.signal", "lua.script",
+      "status.interface", "status.lua", "status.simulation",
+      // lists
+      "list.board", "list.decoder", "list.input", "list.interface", "list.output", "list.train", "list.train_route",
+      "list.train_vehicle", "list.zone", "list.zone_block", "lua.script_list", "controller_list", "rail_vehicle_list",
+      "marklin_can_node_list", "marklin_can_locomotive_list", "cbus_node_list", "cbus_session_list",
+      // interfaces the add-interface wizard creates
+      "interface.dccex", "interface.ecos", "interface.loconet", "interface.marklin_can", "interface.xpressnet", "interface.z21",
+      // board tiles
+      "board_tile.rail.straight", "board_tile.rail.curve_45", "board_tile.rail.curve_90", "board_tile.rail.cross_45",
+      "board_tile.rail.cross_90", "board_tile.rail.turnout_left_45", "board_tile.rail.turnout_right_45", "board_tile.rail.turnout_wye",
+      "board_tile.rail.turnout_3way", "board_tile.rail.turnout_singleslip", "board_tile.rail.turnout_doubleslip",
+      "board_tile.rail.signal_2_aspect", "board_tile.rail.signal_3_aspect", "board_tile.rail.buffer_stop", "board_tile.rail.sensor",
+      "board_tile.rail.block", "board_tile.rail.turnout_left_90", "board_tile.rail.turnout_right_90", "board_tile.rail.turnout_left_curved",
+      "board_tile.rail.turnout_right_curved", "board_tile.rail.bridge_45_left", "board_tile.rail.bridge_45_right", "board_tile.rail.bridge_90",
+      "board_tile.rail.tunnel", "board_tile.rail.one_way", "board_tile.rail.direction_control", "board_tile.misc.push_button",
+      "board_tile.rail.link", "board_tile.rail.decoupler", "board_tile.rail.nx_button", "board_tile.misc.label", "board_tile.misc.switch",
+    };
+    QStringList missing;
+    for(const QString& classId : classIds)
+      if(!enUs.exists(QStringLiteral("class_id:") + classId))
+        missing.append(QStringLiteral("class_id:") + classId);
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1Char(' '))));
+  }
+
   void compilerWritesRecords_data()
   {
     QTest::addColumn<QByteArrayList>("source");

@@ -19,6 +19,7 @@
 #include "mirror/object.hpp"
 #include "mirror/outputkeyboard.hpp"
 #include "mirror/tablemodel.hpp"
+#include "modeltester.hpp"
 #include "protocol/callmethod.hpp"
 #include "protocol/connection.hpp"
 
@@ -43,10 +44,14 @@ struct DemoSession
   ObjectPtr getObject(const QString& id) const { return client->getObject(id); }
 };
 
+//! Waits for the rows; the table is checked by Qt's model checker from here on.
 bool loaded(const ListWidget& list, int rows)
 {
-  return QTest::qWaitFor([&]() { return list.tableWidget()->tableModel() && list.tableWidget()->tableModel()->rowCount() == rows &&
-    !list.tableWidget()->getRowObjectId(rows - 1).isEmpty(); }, timeout);
+  if(!QTest::qWaitFor([&]() { return list.tableWidget()->tableModel() && list.tableWidget()->tableModel()->rowCount() == rows &&
+    !list.tableWidget()->getRowObjectId(rows - 1).isEmpty(); }, timeout))
+    return false;
+  attachModelTester(list.tableWidget()->tableModel().get());
+  return true;
 }
 }
 

@@ -14,6 +14,7 @@
 #include "listfixture.hpp"
 #include "lists/interfacelistwidget.hpp"
 #include "mirror/tablemodel.hpp"
+#include "modeltester.hpp"
 #include "protocol/connection.hpp"
 
 namespace
@@ -57,10 +58,14 @@ struct Window
     list->resize(400, 300);
     list->show();
   }
+  //! Waits for the rows; the list's models are checked by Qt's model checker from here on.
   bool loaded(int rows)
   {
-    return TestSession::waitUntil([this, rows] { return list->tableModel() && list->tableModel()->rowCount() == rows &&
-      (rows == 0 || !list->tableModel()->getRowObjectId(rows - 1).isEmpty()); });
+    if(!TestSession::waitUntil([this, rows] { return list->tableModel() && list->tableModel()->rowCount() == rows &&
+      (rows == 0 || !list->tableModel()->getRowObjectId(rows - 1).isEmpty()); }))
+      return false;
+    attachModelTester(list->listView()->model());
+    return true;
   }
   void click(int row, Qt::KeyboardModifiers modifiers = {})
   {

@@ -16,6 +16,7 @@
 #include "lists/objectlistwidget.hpp"
 #include "lists/tablewidget.hpp"
 #include "mirror/tablemodel.hpp"
+#include "modeltester.hpp"
 #include "protocol/connection.hpp"
 
 namespace
@@ -104,9 +105,13 @@ struct Window
     list->resize(500, 300);
     list->show();
   }
+  //! Waits for the row; the table is checked by Qt's model checker from here on.
   bool loaded(int row = 0)
   {
-    return TestSession::waitUntil([this, row] { return list->tableWidget()->tableModel() && !list->tableWidget()->getRowObjectId(row).isEmpty(); });
+    if(!TestSession::waitUntil([this, row] { return list->tableWidget()->tableModel() && !list->tableWidget()->getRowObjectId(row).isEmpty(); }))
+      return false;
+    attachModelTester(list->tableWidget()->tableModel().get());
+    return true;
   }
   void select(std::initializer_list<int> rows)
   {

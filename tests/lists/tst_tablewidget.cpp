@@ -7,6 +7,7 @@
 #include "listfixture.hpp"
 #include "lists/tablewidget.hpp"
 #include "mirror/tablemodel.hpp"
+#include "modeltester.hpp"
 #include "protocol/connection.hpp"
 
 namespace
@@ -31,6 +32,7 @@ struct View
     fixture.session.connection->getTableModel(fixture.list, [&model](const std::shared_ptr<TableModel>& m, std::optional<const Error>) { model = m; });
     if(!TestSession::waitUntil([&model] { return model != nullptr; }))
       return false;
+    attachModelTester(model.get());
     widget->setTableModel(model);
     return fixture.sync();
   }

@@ -15,6 +15,7 @@
 #include "lists/trainlistwidget.hpp"
 #include "lists/zoneblocklistwidget.hpp"
 #include "mirror/tablemodel.hpp"
+#include "modeltester.hpp"
 #include "protocol/connection.hpp"
 
 namespace
@@ -33,10 +34,14 @@ TableServing::Table blocks(const QStringList& ids)
   return table;
 }
 
+//! Waits for the rows; the table is checked by Qt's model checker from here on.
 bool loaded(const ListWidget& list, int rows)
 {
-  return TestSession::waitUntil([&list, rows] { return list.tableWidget()->tableModel() && list.tableWidget()->tableModel()->rowCount() == rows &&
-    (rows == 0 || !list.tableWidget()->getRowObjectId(rows - 1).isEmpty()); });
+  if(!TestSession::waitUntil([&list, rows] { return list.tableWidget()->tableModel() && list.tableWidget()->tableModel()->rowCount() == rows &&
+    (rows == 0 || !list.tableWidget()->getRowObjectId(rows - 1).isEmpty()); }))
+    return false;
+  attachModelTester(list.tableWidget()->tableModel().get());
+  return true;
 }
 
 //! The colour a fresh pool hands out first.

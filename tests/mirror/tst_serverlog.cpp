@@ -9,6 +9,7 @@
 #include "foundation/theme.hpp"
 #include "mirror/serverlogtablemodel.hpp"
 #include "mirrorserver.hpp"
+#include "modeltester.hpp"
 
 using Log = MirrorServer::LogEntry;
 
@@ -102,6 +103,7 @@ private Q_SLOTS:
     QVERIFY(session.start());
     {
       ServerLogTableModel first(session.connection);
+      attachModelTester(&first);
       QCOMPARE(session.connection->serverLogReceiver(), &first);
       QTRY_COMPARE_WITH_TIMEOUT(session.mirror.logSwitches(), QList<bool>{true}, 10000);
       const auto frame = session.server.frames(Message::Command::ServerLog).value(0);
@@ -110,6 +112,7 @@ private Q_SLOTS:
       {
         // the newest model receives; destroying any switches forwarding off
         ServerLogTableModel second(session.connection);
+        attachModelTester(&second);
         QCOMPARE(session.connection->serverLogReceiver(), &second);
         LogSpies firstSpies(first);
         LogSpies secondSpies(second);
@@ -133,6 +136,7 @@ private Q_SLOTS:
     MirrorSession session;
     QVERIFY(session.start());
     ServerLogTableModel model(session.connection);
+    attachModelTester(&model);
     QCOMPARE(model.columnCount(), 4);
     QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("server_log:time"));
     QCOMPARE(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("server_log:object"));
@@ -157,6 +161,7 @@ private Q_SLOTS:
     MirrorSession session;
     QVERIFY(session.start());
     ServerLogTableModel model(session.connection);
+    attachModelTester(&model);
     LogSpies spies(model);
     QVERIFY(push(session, spies, 0,
       {
@@ -217,6 +222,7 @@ private Q_SLOTS:
     MirrorSession session;
     QVERIFY(session.start());
     ServerLogTableModel model(session.connection);
+    attachModelTester(&model);
     LogSpies spies(model);
     QVERIFY(push(session, spies, 0, {Log{at(1), QStringLiteral("a"), 1, {}}, Log{at(2), QStringLiteral("b"), 2, {}}, Log{at(3), QStringLiteral("c"), 3, {}}}));
     spies.reset.clear();
@@ -255,6 +261,7 @@ private Q_SLOTS:
     MirrorSession session;
     QVERIFY(session.start());
     ServerLogTableModel model(session.connection);
+    attachModelTester(&model);
     LogSpies spies(model);
     QVERIFY(push(session, spies, 0, {Log{at(1), QStringLiteral("a"), 1, {}}}));
     spies.reset.clear();
@@ -274,6 +281,7 @@ private Q_SLOTS:
     MirrorSession session;
     QVERIFY(session.start());
     ServerLogTableModel model(session.connection);
+    attachModelTester(&model);
     LogSpies spies(model);
     Message message(Message::Command::PropertyChanged, Message::Type::Event, 0);
     message.write<int32_t>(0);

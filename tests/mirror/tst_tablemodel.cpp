@@ -7,6 +7,7 @@
 #include "foundation/locale.hpp"
 #include "mirror/tablemodel.hpp"
 #include "mirrorserver.hpp"
+#include "modeltester.hpp"
 
 using Item = ItemDescription;
 using Region = MirrorServer::Region;
@@ -89,6 +90,9 @@ std::shared_ptr<TableModel> openTable(MirrorSession& session, std::optional<Erro
   }
   else
     TestSession::waitUntil([&] { return done; });
+  // the checker reads every cell on each reset: not on a table of a million rows
+  if(result && result->rowCount() <= 10000)
+    attachModelTester(result.get());
   return result;
 }
 
@@ -473,39 +477,80 @@ private Q_SLOTS:
 
   void regionUpdatesAreBounded_data()
   {
+    // bounds: column min, column max, row min, row max
     QTest::addColumn<QList<uint32_t>>("bounds");
     QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<bool>("whole");
     QTest::addColumn<int>("stored");
     const uint32_t max = 4294967295u;
-    QTest::newRow("texts run out") << QList<uint32_t>{0, 1, 0, 1} << QStringList{"a", "b", "c"} << 3;
-    QTest::newRow("rows reversed") << QList<uint32_t>{0, 1, 5, 4} << QStringList{} << 0;
-    QTest::newRow("columns reversed, every row") << QList<uint32_t>{3, 2, 0, max} << QStringList{} << 0;
-    QTest::newRow("largest maxima") << QList<uint32_t>{max - 1, max, max, max} << QStringList{"a", "b"} << 2;
-    QTest::newRow("whole range, two texts") << QList<uint32_t>{0, max, 0, max} << QStringList{"a", "b"} << 2;
+    QTest::newRow("every cell") << QList<uint32_t>{0, 1, 0, 1} << QStringList{"a", "b", "c", "d"} << true << 4;
+    QTest::newRow("rows reversed") << QList<uint32_t>{0, 1, 5, 4} << QStringList{} << true << 0;
+    QTest::newRow("columns reversed, every row") << QList<uint32_t>{3, 2, 0, max} << QStringList{} << true << 0;
+    QTest::newRow("largest maxima") << QList<uint32_t>{max - 1, max, max, max} << QStringList{"a", "b"} << true << 2;
+    // texts that end before the region: a cut-off frame changes nothing
+    QTest::newRow("texts run out") << QList<uint32_t>{0, 1, 0, 1} << QStringList{"a", "b", "c"} << false << 0;
+    QTest::newRow("no text") << QList<uint32_t>{0, 0, 0, 0} << QStringList{} << false << 0;
+    QTest::newRow("one text for every row") << QList<uint32_t>{0, 0, 0, max} << QStringList{"a"} << false << 0;
+    QTest::newRow("whole range, two texts") << QList<uint32_t>{0, max, 0, max} << QStringList{"a", "b"} << false << 0;
+    QTest::newRow("every column of a row, one text short") << QList<uint32_t>{0, max, 1, 1} << QStringList{"a"} << false << 0;
   }
 
   void regionUpdatesAreBounded()
   {
     QFETCH(QList<uint32_t>, bounds);
     QFETCH(QStringList, texts);
+    QFETCH(bool, whole);
     QFETCH(int, stored);
     MirrorSession session;
     describeList(session);
     QVERIFY(session.start());
     auto model = openTable(session);
-    ResetCounter resets(*model);
-    session.mirror.pushRegion(tableHandle, bounds[0], bounds[1], bounds[2], bounds[3], texts);
-    QTRY_COMPARE_WITH_TIMEOUT(resets.count(), 1, 10000);
+    model->setRegionAll(true);
+    QTRY_COMPARE_WITH_TIMEOUT(model->getValue(1, 2), QStringLiteral("Train 3"), 10000);
     QVERIFY(session.roundTrip());
-    QCOMPARE(resets.count(), 1);
-    int found = 0;
+
+    // the cells the frame covers (its first two rows and columns) and those of the table
+    QList<std::pair<uint32_t, uint32_t>> cells;
     for(uint64_t row = bounds[2]; row <= bounds[3] && row < uint64_t(bounds[2]) + 2; ++row)
       for(uint64_t column = bounds[0]; column <= bounds[1] && column < uint64_t(bounds[0]) + 2; ++column)
-        if(!model->getValue(static_cast<int>(column), static_cast<int>(row)).isNull())
-          ++found;
+        cells.append({static_cast<uint32_t>(column), static_cast<uint32_t>(row)});
+    for(uint32_t row = 0; row < 3; ++row)
+      for(uint32_t column = 0; column < 2; ++column)
+        cells.append({column, row});
+    auto values = [&]()
+    {
+      QStringList result;
+      for(const auto& [column, row] : cells)
+        result.append(model->getValue(static_cast<int>(column), static_cast<int>(row)));
+      return result;
+    };
+    const QStringList before = values();
+
+    ResetCounter resets(*model);
+    QSignalSpy aboutToReset(model.get(), &QAbstractItemModel::modelAboutToBeReset);
+    session.mirror.pushRegion(tableHandle, bounds[0], bounds[1], bounds[2], bounds[3], texts);
+    QVERIFY(session.roundTrip());
+    // any reset begun is ended
+    QCOMPARE(aboutToReset.count(), resets.count());
+    QVERIFY(resets.onlyResets());
+    if(!whole)
+    {
+      QCOMPARE(resets.count(), 0);
+      QCOMPARE(values(), before);
+      // the next whole frame is stored as ever
+      session.mirror.pushRegion(tableHandle, 0, 1, 1, 1, {QStringLiteral("after"), QStringLiteral("cut")});
+      QTRY_COMPARE_WITH_TIMEOUT(resets.count(), 1, 10000);
+      QCOMPARE(model->getValue(0, 1), QStringLiteral("after"));
+      QCOMPARE(model->getValue(1, 1), QStringLiteral("cut"));
+      QCOMPARE(model->getValue(0, 0), QStringLiteral("train_1"));
+      return;
+    }
+    QCOMPARE(resets.count(), 1);
+    int found = 0;
+    for(qsizetype i = 0; i < cells.size() - 6; ++i)
+      if(model->getValue(static_cast<int>(cells[i].first), static_cast<int>(cells[i].second)) == texts.value(i))
+        ++found;
     QCOMPARE(found, stored);
-    if(stored)
-      QCOMPARE(model->getValue(static_cast<int>(bounds[0]), static_cast<int>(bounds[2])), QStringLiteral("a"));
   }
 
   void rowObjectIdOfTheWorldList_data()

@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "mirror/serverlogtablemodel.hpp"
+#include "modeltester.hpp"
 #include "protocol/connection.hpp"
 #include "shell/serverlogwidget.hpp"
 #include "shell/startup.hpp"
@@ -28,6 +29,7 @@ private Q_SLOTS:
   void layout()
   {
     ServerLogWidget panel(m_connection);
+    attachModelTester(&panel.model());
     QCOMPARE(&panel.model(), panel.QTableView::model());
     QCOMPARE(panel.model().columnCount(), 4);
     QVERIFY(panel.horizontalHeader()->stretchLastSection());

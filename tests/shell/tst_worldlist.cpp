@@ -19,6 +19,7 @@
 #include "editors/waitingspinnerwidget.hpp"
 #include "foundation/locale.hpp"
 #include "messageboxcatcher.hpp"
+#include "modeltester.hpp"
 #include "protocol/connection.hpp"
 #include "requestserver.hpp"
 #include "shell/startup.hpp"
@@ -119,6 +120,8 @@ bool loaded(const WorldListDialog& dialog, int rows = 4)
       for(int row = 0; row < rows; ++row)
         if(dialog.getWorldUUID(row).isEmpty())
           return false;
+      // the proxy and the table are checked from here on
+      attachModelTester(listOf(dialog)->model());
       return true;
     });
 }

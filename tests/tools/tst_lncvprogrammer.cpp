@@ -21,7 +21,9 @@
 #include "shell/startup.hpp"
 #include "protocol/error.hpp"
 #include "mirror/object.hpp"
+#include "mirror/tablemodel.hpp"
 #include "mirrorserver.hpp"
+#include "modeltester.hpp"
 #include "requestserver.hpp"
 #include "testsession.hpp"
 #include "windowsession.hpp"
@@ -101,7 +103,11 @@ struct ProgrammerSession
     programmer = std::make_unique<LNCVProgrammer>(session.connection);
     programmer->resize(600, 400);
     programmer->show();
-    return TestSession::waitUntil([this]() { return interfaceBox()->count() == 3 && !interfaceBox()->itemText(2).isEmpty(); });
+    if(!TestSession::waitUntil([this]() { return interfaceBox()->count() == 3 && !interfaceBox()->itemText(2).isEmpty(); }))
+      return false;
+    attachModelTester(interfaceBox()->model());
+    attachModelTester(session.connection->tableModel(controllersHandle));
+    return true;
   }
 
   QComboBox* interfaceBox() const { return child<QComboBox>(*programmer, "interface"); }
@@ -215,6 +221,11 @@ private Q_SLOTS:
     box->setCurrentIndex(2);
     s.mirror.pushRegion(controllersHandle, 0, 1, 0, 0, {QStringLiteral("loconet_9"), QStringLiteral("Renamed")});
     QTRY_COMPARE(box->itemText(1), QStringLiteral("loconet_9"));
+    QCOMPARE(box->currentText(), QStringLiteral("loconet_2"));
+    // a region cut off after its first text is no interface
+    s.mirror.pushRegion(controllersHandle, 0, 0, 0, std::numeric_limits<uint32_t>::max(), {QStringLiteral("x")});
+    QVERIFY(TestSession::roundTrip(*s.session.connection));
+    QCOMPARE(box->itemText(1), QStringLiteral("loconet_9"));
     QCOMPARE(box->currentText(), QStringLiteral("loconet_2"));
     s.mirror.pushRowCount(controllersHandle, 1);
     QTRY_COMPARE(box->count(), 2);

@@ -39,7 +39,7 @@ inline ObjectPtr fetchDemoObject(Connection& connection, const QString& id, int 
 }
 
 //! The keys asked for since the last call that no table of the chain
-//! holds; help texts are optional, an item without one shows no help.
+//! holds, help texts included: a label without one shows no help button.
 inline QStringList takeMissingTexts()
 {
   QStringList keys;
@@ -48,7 +48,7 @@ inline QStringList takeMissingTexts()
   for(const std::string& key : *Locale::instance->missing)
   {
     const QString id = QString::fromStdString(key);
-    if(!id.endsWith(QLatin1String("/help")) && !Locale::instance->exists(id))
+    if(!Locale::instance->exists(id))
       keys.append(id);
   }
   Locale::instance->missing->clear();
