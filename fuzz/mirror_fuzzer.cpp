@@ -5,7 +5,11 @@
 // Input: a sequence of chunks, each a u16 length followed by that many bytes.
 // The low three bits of a chunk's first byte choose what the rest is, bit 3
 // sets the reply's error flag:
-//   0  the reply to a tile download of the board (handle 1)
+//   0  the reply to a tile download of the board (handle 1); with bit 4 set,
+//      the rest is a u16 count and one tile entry, and the reply holds that
+//      many copies of it at successive locations (with bit 5 set and an
+//      object in the entry, successive object handles too), so that large
+//      downloads are reached from short inputs
 //   1  the snapshot reply of a new input monitor
 //   2  the snapshot reply of a new output keyboard; bits 4-5 of the first
 //      byte give its "output_type" (3: no such property)
@@ -14,9 +18,10 @@
 //   5  the payload of a ServerLog event
 //   6, 7  a whole frame, header included (table events, fired events, ...)
 // Table models and mirrors stay alive for the whole input, so later events
-// reach them.
+// reach them. Frames go through the socket's path and are freed right after.
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -32,14 +37,39 @@
 
 namespace
 {
-std::shared_ptr<Message> frame(Message::Command command, Message::Type type, uint16_t requestId, bool error, const uint8_t* data, size_t size)
+using Fuzz::frame;
+
+//! The payload of a download of count copies of one tile entry (location,
+//! tile data, object block when the data says so): each copy one column
+//! further to the right, its object handle one higher when numbered.
+QByteArray repeatedTiles(const uint8_t* entry, size_t size, uint16_t count, bool numbered)
 {
-  Message message(command, type, requestId);
-  message.writeRaw(data, size);
-  QByteArray bytes = message.toByteArray();
-  if(error)
-    bytes[1] = static_cast<char>(static_cast<uint8_t>(bytes[1]) | Message::ErrorFlag);
-  return Message::fromFrame(bytes);
+  QByteArray payload;
+  if(size < 8)
+    return payload;
+  // as many tiles as a large layout holds
+  count = std::min<uint16_t>(count, 8192);
+  payload.reserve(static_cast<qsizetype>(size * count));
+  QByteArray copy(reinterpret_cast<const char*>(entry), static_cast<qsizetype>(size));
+  // the location's x is its low 16 bits; an object block's handle follows its length
+  uint16_t x;
+  std::memcpy(&x, entry, sizeof(x));
+  uint32_t handle = 0;
+  numbered = numbered && size >= 16;
+  if(numbered)
+    std::memcpy(&handle, entry + 12, sizeof(handle));
+  for(uint16_t i = 0; i < count; ++i)
+  {
+    const uint16_t column = static_cast<uint16_t>(x + i);
+    std::memcpy(copy.data(), &column, sizeof(column));
+    if(numbered)
+    {
+      const uint32_t numberedHandle = handle + i;
+      std::memcpy(copy.data() + 12, &numberedHandle, sizeof(numberedHandle));
+    }
+    payload.append(copy);
+  }
+  return payload;
 }
 
 void writeEvent(Message& block, const char* name)
@@ -100,8 +130,7 @@ ObjectPtr fetch(Connection& connection, const QByteArray& block)
 {
   ObjectPtr result;
   const int id = connection.getObject(QStringLiteral("fuzz"), [&result](const ObjectPtr& object, std::optional<const Error>) { result = object; });
-  connection.processMessage(frame(Message::Command::GetObject, Message::Type::Response, static_cast<uint16_t>(id), false,
-    reinterpret_cast<const uint8_t*>(block.constData()), static_cast<size_t>(block.size())));
+  Fuzz::deliver(connection, frame(Message::Command::GetObject, Message::Type::Response, static_cast<uint16_t>(id), false, block.constData(), static_cast<size_t>(block.size())));
   return result;
 }
 }
@@ -126,12 +155,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t selector = bytes[0];
     const bool error = (selector & 0x08) != 0;
     const uint8_t* payload = bytes + 1;
-    const size_t payloadSize = chunk - 1;
+    size_t payloadSize = chunk - 1;
+    QByteArray expanded;
     int requestId = -1;
     Message::Command command = Message::Command::Invalid;
     switch(selector & 0x07)
     {
       case 0:
+        if((selector & 0x10) && payloadSize >= 2)
+        {
+          uint16_t count;
+          std::memcpy(&count, payload, sizeof(count));
+          expanded = repeatedTiles(payload + 2, payloadSize - 2, count, (selector & 0x20) != 0);
+          payload = reinterpret_cast<const uint8_t*>(expanded.constData());
+          payloadSize = static_cast<size_t>(expanded.size());
+        }
         board->getTileData();
         requestId = board->tileDataRequestId();
         command = Message::Command::GetTileData;
@@ -176,19 +214,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         QByteArray event(reinterpret_cast<const char*>(payload), static_cast<qsizetype>(payloadSize));
         const uint32_t handle = board->handle();
         event.prepend(reinterpret_cast<const char*>(&handle), sizeof(handle));
-        connection->processMessage(frame(Message::Command::TileDataChanged, Message::Type::Event, 0, false, reinterpret_cast<const uint8_t*>(event.constData()),
-          static_cast<size_t>(event.size())));
+        Fuzz::deliver(*connection, frame(Message::Command::TileDataChanged, Message::Type::Event, 0, false, event.constData(), static_cast<size_t>(event.size())));
         continue;
       }
       case 5:
-        connection->processMessage(frame(Message::Command::ServerLog, Message::Type::Event, 0, false, payload, payloadSize));
+        Fuzz::deliver(*connection, frame(Message::Command::ServerLog, Message::Type::Event, 0, false, payload, payloadSize));
         continue;
       default:
-        if(auto message = Message::fromFrame(reinterpret_cast<const char*>(payload), payloadSize))
-          connection->processMessage(std::move(message));
+        Fuzz::deliver(*connection, payload, payloadSize);
         continue;
     }
-    connection->processMessage(frame(command, Message::Type::Response, static_cast<uint16_t>(requestId), error, payload, payloadSize));
+    Fuzz::deliver(*connection, frame(command, Message::Type::Response, static_cast<uint16_t>(requestId), error, payload, payloadSize));
     connection->cancelRequest(requestId);
   }
 

@@ -5,6 +5,10 @@
 // The low three bits of a chunk's first byte choose the request, bit 3 sets
 // the reply's error flag and bits 4-7 shape the range; the rest of the chunk
 // is the reply's payload. Kind 7 delivers the rest as a whole frame.
+//
+// Frames go through the socket's path and are freed right after. Each
+// callback runs at most once: a second copy of its reply, and the end of
+// the session, run nothing.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -19,14 +23,9 @@
 
 namespace
 {
-std::shared_ptr<Message> replyTo(uint16_t requestId, bool error, const uint8_t* data, size_t size)
+QByteArray replyTo(uint16_t requestId, bool error, const uint8_t* data, size_t size)
 {
-  Message reply(Message::Command::CallMethod, Message::Type::Response, requestId);
-  reply.writeRaw(data, size);
-  QByteArray bytes = reply.toByteArray();
-  if(error)
-    bytes[1] = static_cast<char>(static_cast<uint8_t>(bytes[1]) | Message::ErrorFlag);
-  return Message::fromFrame(bytes);
+  return Fuzz::frame(Message::Command::CallMethod, Message::Type::Response, requestId, error, data, size);
 }
 
 //! A list-like object with one method "m", as the reply to a fetch.
@@ -51,7 +50,7 @@ ObjectPtr makeBase(Connection& connection)
   ObjectPtr base;
   const int id = connection.getObject(QStringLiteral("fuzz"), [&base](const ObjectPtr& o, std::optional<const Error>) { base = o; });
   const QByteArray payload = block.toByteArray().mid(Message::headerSize);
-  connection.processMessage(replyTo(static_cast<uint16_t>(id), false, reinterpret_cast<const uint8_t*>(payload.constData()), static_cast<size_t>(payload.size())));
+  Fuzz::deliver(connection, replyTo(static_cast<uint16_t>(id), false, reinterpret_cast<const uint8_t*>(payload.constData()), static_cast<size_t>(payload.size())));
   return base;
 }
 }
@@ -66,8 +65,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   Method& method = *base->getMethod(QStringLiteral("m"));
   std::vector<ObjectPtr> mirrors;
 
-  auto keep = [&mirrors](const ObjectPtr& object, std::optional<const Error>)
+  // runs of the callbacks of the current request
+  int runs = 0;
+  auto keep = [&mirrors, &runs](const ObjectPtr& object, std::optional<const Error>)
   {
+    ++runs;
     if(object)
       mirrors.push_back(object);
   };
@@ -82,6 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t* payload = bytes + 1;
     const size_t payloadSize = chunk - 1;
     int requestId = -1;
+    runs = 0;
     switch(selector & 0x07)
     {
       case 0:
@@ -93,35 +96,47 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const unsigned int first = (selector & 1) ? span + 2 : 0;
         const unsigned int last = (selector & 1) ? 1 : span;
         requestId = connection->getObjects(*base, first, last,
-          [&mirrors](const std::vector<ObjectPtr>& objects, std::optional<const Error>) { mirrors.insert(mirrors.end(), objects.begin(), objects.end()); });
+          [&mirrors, &runs](const std::vector<ObjectPtr>& objects, std::optional<const Error>)
+          {
+            ++runs;
+            mirrors.insert(mirrors.end(), objects.begin(), objects.end());
+          });
         break;
       }
       case 2:
-        requestId = callMethodR<bool>(method, [](const bool&, std::optional<const Error>) {});
+        requestId = callMethodR<bool>(method, [&runs](const bool&, std::optional<const Error>) { ++runs; });
         break;
       case 3:
         requestId = callMethodR<ObjectPtr>(method, keep);
         break;
       case 4:
-        requestId = callMethod(method, [](std::optional<const Error>) {});
+        requestId = callMethod(method, [&runs](std::optional<const Error>) { ++runs; });
         break;
       case 5:
-        requestId = connection->getServerDiagnosticReport([](const QString&, const QString&, const QByteArray&, std::optional<const Error>) {});
+        requestId = connection->getServerDiagnosticReport([&runs](const QString&, const QString&, const QByteArray&, std::optional<const Error>) { ++runs; });
         break;
       case 6:
         requestId = callMethodR<ObjectPtr>(*connection, "fuzz.m", keep);
         break;
       default:
-        if(auto message = Message::fromFrame(reinterpret_cast<const char*>(payload), payloadSize))
-          connection->processMessage(std::move(message));
+        Fuzz::deliver(*connection, payload, payloadSize);
+        // every earlier request was answered or cancelled
+        FUZZ_CHECK(runs == 0);
         continue;
     }
-    connection->processMessage(replyTo(static_cast<uint16_t>(requestId), error, payload, payloadSize));
+    const QByteArray reply = replyTo(static_cast<uint16_t>(requestId), error, payload, payloadSize);
+    Fuzz::deliver(*connection, reply);
+    FUZZ_CHECK(runs <= 1);
+    Fuzz::deliver(*connection, reply);
     // an unanswered request (a reply cut short) must not linger
     connection->cancelRequest(requestId);
+    Fuzz::deliver(*connection, reply);
+    FUZZ_CHECK(runs <= 1);
   }
 
+  runs = 0;
   mirrors.clear();
   connection->socketDisconnected();
+  FUZZ_CHECK(runs == 0);
   return 0;
 }

@@ -127,11 +127,13 @@ QByteArray Message::readRaw(size_t size) const
 
 void Message::readBlock() const
 {
+  const uint32_t start = m_readPos;
   const auto length = read<uint32_t>();
   if(m_failed)
     return;
   if(length > bytesRemaining())
   {
+    m_readPos = start;
     m_failed = true;
     return;
   }

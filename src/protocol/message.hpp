@@ -16,7 +16,8 @@
 // One wire message: an 8-byte header followed by a little-endian payload.
 //
 // Decoding never reads outside the payload: a read that would cross the end
-// of the payload (or of the innermost open block) puts the message into a
+// of the payload (or of the innermost open block) yields zero or empty,
+// leaves the position where the read began and puts the message into a
 // sticky failed state, after which every read yields zero or empty and no
 // position moves. Dispatchers test failed() and drop what they decoded.
 class Message
@@ -222,12 +223,16 @@ T Message::read() const
   if constexpr(std::is_same_v<T, QByteArray> || std::is_same_v<T, QByteArrayView>)
   {
     // a view points into this message and is valid as long as it lives
+    const uint32_t start = m_readPos;
     const auto length = read<uint32_t>();
     if(m_failed)
       return {};
     const std::byte* p = take(length);
     if(!p)
+    {
+      m_readPos = start;
       return {};
+    }
     return T(reinterpret_cast<const char*>(p), static_cast<qsizetype>(length));
   }
   else if constexpr(std::is_same_v<T, bool>)

@@ -212,22 +212,25 @@ private Q_SLOTS:
   {
     QTest::addColumn<QByteArray>("payload");
     QTest::addColumn<int>("reads");
+    // where the failed read began: it moves nothing
+    QTest::addColumn<uint32_t>("position");
 
-    QTest::newRow("u32 from 3 bytes") << hex("010203") << 0;
-    QTest::newRow("i64 from 7 bytes") << hex("01020304050607") << 1;
-    QTest::newRow("string length past the end") << hex("05000000 6162") << 2;
-    QTest::newRow("string length 4294967295") << hex("ffffffff 61") << 2;
-    QTest::newRow("block past the payload") << hex("08000000 0102") << 3;
-    QTest::newRow("block length 4294967295") << hex("ffffffff") << 3;
-    QTest::newRow("inner block past the outer") << hex("05000000 05000000 01 02030405") << 4;
-    QTest::newRow("count 4294967295") << hex("ffffffff 01020304") << 5;
-    QTest::newRow("block end without block") << hex("00") << 6;
+    QTest::newRow("u32 from 3 bytes") << hex("010203") << 0 << 0u;
+    QTest::newRow("i64 from 7 bytes") << hex("01020304050607") << 1 << 0u;
+    QTest::newRow("string length past the end") << hex("05000000 6162") << 2 << 0u;
+    QTest::newRow("string length 4294967295") << hex("ffffffff 61") << 2 << 0u;
+    QTest::newRow("block past the payload") << hex("08000000 0102") << 3 << 0u;
+    QTest::newRow("block length 4294967295") << hex("ffffffff") << 3 << 0u;
+    QTest::newRow("inner block past the outer") << hex("05000000 05000000 01 02030405") << 4 << 4u;
+    QTest::newRow("count 4294967295") << hex("ffffffff 01020304") << 5 << 4u;
+    QTest::newRow("block end without block") << hex("00") << 6 << 0u;
   }
 
   void malformed()
   {
     QFETCH(QByteArray, payload);
     QFETCH(int, reads);
+    QFETCH(uint32_t, position);
     auto message = frame(payload);
     QVERIFY(message);
     switch(reads)
@@ -245,6 +248,7 @@ private Q_SLOTS:
       case 6: message->readBlockEnd(); break;
     }
     QVERIFY(message->failed());
+    QCOMPARE(message->readPosition(), position);
     // sticky: later reads take nothing and loops end
     const uint32_t pos = message->readPosition();
     QCOMPARE(message->read<uint8_t>(), 0);
