@@ -19,9 +19,9 @@
 //   6, 7  a whole frame, header included (table events, fired events, ...)
 // Table models and mirrors stay alive for the whole input, so later events
 // reach them. Frames go through the socket's path and are freed right after.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <algorithm>
 #include <cstring>
 #include <vector>
 
