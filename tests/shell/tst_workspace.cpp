@@ -199,8 +199,9 @@ private Q_SLOTS:
     s.window->showObject(QStringLiteral("world.lua_scripts"));
     s.window->showObject(QStringLiteral("World.lua_scripts"));
     s.window->showObject(QStringLiteral("train_3"));
-    // no translation table: the key is its own translation
-    QCOMPARE(titles(*s.window), (QStringList{"world:lua_scripts", "", ""}));
+    // no translation table: the key is its own translation; the others
+    // show their id until their own title comes
+    QCOMPARE(titles(*s.window), (QStringList{"world:lua_scripts", "World.lua_scripts", "train_3"}));
     s.server.holdReplies(Message::Command::GetObject, false);
     s.server.releaseHeld(Message::Command::GetObject);
     QTRY_VERIFY_WITH_TIMEOUT(s.map().value("object/train_3")->widget() != nullptr, 10000);
