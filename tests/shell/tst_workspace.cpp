@@ -225,16 +225,16 @@ private Q_SLOTS:
     } texts;
 
     Session s;
-    s.world.add({20, "list.train_route", {I::property("id", ValueType::String, "world.train_routes", PropertyFlags::AccessRead)}});
+    s.world.add({20, "list.train_route", {I::property("id", ValueType::String, "routes_2", PropertyFlags::AccessRead)}});
     s.world.add({21, "train", {I::property("id", ValueType::String, "train_9"), I::property("name", ValueType::String, QString())}});
     QVERIFY(s.open());
     s.server.holdReplies(Message::Command::GetObject);
-    s.window->showObject(QStringLiteral("world.train_routes"));
+    s.window->showObject(QStringLiteral("routes_2"));
     s.window->showObject(QStringLiteral("train_9"));
-    QCOMPARE(titles(*s.window), (QStringList{"world.train_routes", "train_9"}));
+    QCOMPARE(titles(*s.window), (QStringList{"routes_2", "train_9"}));
     s.server.holdReplies(Message::Command::GetObject, false);
     s.server.releaseHeld(Message::Command::GetObject);
-    QTRY_VERIFY_WITH_TIMEOUT(s.map().value("object/train_9")->widget() && s.map().value("object/world.train_routes")->widget(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(s.map().value("object/train_9")->widget() && s.map().value("object/routes_2")->widget(), 10000);
     QCOMPARE(titles(*s.window), (QStringList{"Routes", "train_9"}));
 
     QVERIFY(s.server.pushChange(21, QStringLiteral("name"), QStringLiteral("Nine")));
