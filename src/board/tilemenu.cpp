@@ -14,6 +14,7 @@
 #include "mirror/trainblockstatus.hpp"
 #include "protocol/callmethod.hpp"
 #include "protocol/error.hpp"
+#include "shell/errorbox.hpp"
 #include "shell/mainwindow.hpp"
 
 namespace
@@ -55,7 +56,7 @@ void callWithTrain(Method& method, const ObjectPtr& train)
 {
   callMethod(method, std::function<void(std::optional<const Error>)>([](std::optional<const Error> error) {
     if(error)
-      error->show(nullptr);
+      showErrorBox(*error, nullptr);
   }), train);
 }
 

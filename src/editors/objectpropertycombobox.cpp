@@ -47,15 +47,10 @@ ObjectPropertyComboBox::ObjectPropertyComboBox(ObjectProperty& property, QWidget
         setVisible(value.toBool());
       else if(name == AttributeName::Enabled)
         setEnabled(value.toBool());
+      else if(name == AttributeName::ObjectList && !m_listObject)
+        fetchList();
     });
-
-  // the request goes with this, so the reply never outlives it
-  m_request = PendingRequest(m_property.object().connection(), m_property.object().connection()->getObject(m_property.getAttributeString(AttributeName::ObjectList, {}),
-    [this](const ObjectPtr& listObject, std::optional<const Error> /*error*/)
-    {
-      if(listObject)
-        listObjectReceived(listObject);
-    }));
+  fetchList();
 
   connect(&m_property, &BaseProperty::valueChanged, this, &ObjectPropertyComboBox::updateValue);
 }
@@ -68,6 +63,22 @@ ObjectPropertyComboBox::~ObjectPropertyComboBox()
 void ObjectPropertyComboBox::cancelRequest()
 {
   m_request.cancel();
+}
+
+void ObjectPropertyComboBox::fetchList()
+{
+  cancelRequest();
+  // an item without a list has no candidates to ask for
+  const QString listId = m_property.getAttributeString(AttributeName::ObjectList, {});
+  if(listId.isEmpty())
+    return;
+  // the request goes with this, so the reply never outlives it
+  m_request = PendingRequest(m_property.object().connection(), m_property.object().connection()->getObject(listId,
+    [this](const ObjectPtr& listObject, std::optional<const Error> /*error*/)
+    {
+      if(listObject)
+        listObjectReceived(listObject);
+    }));
 }
 
 void ObjectPropertyComboBox::listObjectReceived(const ObjectPtr& listObject)

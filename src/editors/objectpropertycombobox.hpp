@@ -41,6 +41,8 @@ public:
   ObjectPropertyComboBoxModel* candidates() const { return m_model; }
 
 private:
+  //! Asks for the list object the ObjectList attribute names, if any.
+  void fetchList();
   void listObjectReceived(const ObjectPtr& listObject);
   void tableReceived(const std::shared_ptr<TableModel>& table);
   //! Selects the entry of the current reference, writing nothing.

@@ -1,7 +1,11 @@
 #include "editors/propertyaction.hpp"
 
+#include <QPointer>
+
 #include "editors/editorsupport.hpp"
 #include "mirror/abstractproperty.hpp"
+#include "protocol/error.hpp"
+#include "shell/errorbox.hpp"
 
 PropertyAction::PropertyAction(const QIcon& icon, AbstractProperty& property, QObject* parent)
   : QAction(icon, QString(), parent)
@@ -30,7 +34,21 @@ PropertyAction::PropertyAction(const QIcon& icon, AbstractProperty& property, QO
           break;
       }
     });
-  connect(this, &QAction::triggered, this, [this](bool checked) { m_property.setValueBool(checked); });
+  connect(this, &QAction::triggered, this,
+    [this](bool checked)
+    {
+      // The action may live in a menu that has closed, or gone, by the time
+      // the answer comes: a refusal is said in a box of its own.
+      m_property.setValueBool(checked,
+        [self = QPointer<PropertyAction>(this)](std::optional<Error> error)
+        {
+          if(!error)
+            return;
+          if(self)
+            self->setChecked(self->m_property.toBool());
+          showErrorBox(*error, nullptr);
+        });
+    });
 }
 
 PropertyAction::PropertyAction(AbstractProperty& property, QObject* parent)

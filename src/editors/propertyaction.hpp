@@ -6,7 +6,8 @@ class AbstractProperty;
 
 // Checkable action of a Boolean property: checked by the server's value,
 // shown and enabled by the property's attributes; the user's toggles are
-// written, the server's are not sent back.
+// written as requests, a refusal said in an error box, and the server's
+// values are not sent back.
 class PropertyAction : public QAction
 {
 public:

@@ -6,16 +6,12 @@
 PropertyCheckBox::PropertyCheckBox(Property& property, QWidget* parent)
   : QCheckBox(parent)
   , m_property{property}
+  , m_writer{*this, property, [this]() { showValue(m_property.toBool()); }}
 {
   Editor::applyItemState(*this, m_property);
   setChecked(m_property.toBool());
 
-  connect(&m_property, &AbstractProperty::valueChangedBool, this,
-    [this](bool value)
-    {
-      Editor::InternalUpdate update(m_internalUpdate);
-      setChecked(value);
-    });
+  connect(&m_property, &AbstractProperty::valueChangedBool, this, &PropertyCheckBox::showValue);
   connect(&m_property, &InterfaceItem::attributeChanged, this,
     [this](AttributeName name, const QVariant& value)
     {
@@ -28,8 +24,14 @@ PropertyCheckBox::PropertyCheckBox(Property& property, QWidget* parent)
     [this](bool checked)
     {
       if(m_internalUpdate == 0)
-        m_property.setValueBool(checked);
+        m_writer.writeBool(checked);
     });
 }
 
 PropertyCheckBox::~PropertyCheckBox() = default;
+
+void PropertyCheckBox::showValue(bool value)
+{
+  Editor::InternalUpdate update(m_internalUpdate);
+  setChecked(value);
+}

@@ -2,10 +2,13 @@
 
 #include <QCheckBox>
 
+#include "editors/propertywriter.hpp"
+
 class Property;
 
-// Check box bound to a Boolean property: writes the user's toggles without
-// reply and follows every echo.
+// Check box bound to a Boolean property: writes the user's toggles as
+// requests, shows a refusal as a tool tip with the server's value again, and
+// follows every echo.
 class PropertyCheckBox : public QCheckBox
 {
 public:
@@ -13,6 +16,10 @@ public:
   ~PropertyCheckBox() override;
 
 private:
+  //! Shows the property's value without writing it.
+  void showValue(bool value);
+
   Property& m_property;
+  Editor::PropertyWriter m_writer;
   int m_internalUpdate = 0;
 };

@@ -7,6 +7,7 @@
 PropertyComboBox::PropertyComboBox(Property& property, QWidget* parent)
   : QComboBox(parent)
   , m_property{property}
+  , m_writer{*this, property, [this]() { refused(); }}
 {
   Editor::applyItemState(*this, m_property);
   setEditable(m_property.getAttributeBool(AttributeName::AllowCustomValue, m_property.type() == ValueType::String));
@@ -52,6 +53,40 @@ PropertyComboBox::PropertyComboBox(Property& property, QWidget* parent)
 }
 
 PropertyComboBox::~PropertyComboBox() = default;
+
+void PropertyComboBox::focusOutEvent(QFocusEvent* event)
+{
+  QComboBox::focusOutEvent(event);
+  // the popup leaves the focus with the box
+  if(m_refusedWhileTyping && !hasFocus())
+  {
+    m_refusedWhileTyping = false;
+    showPropertyValue();
+  }
+}
+
+void PropertyComboBox::refused()
+{
+  if(isEditable() && hasFocus())
+    m_refusedWhileTyping = true;
+  else
+    showPropertyValue();
+}
+
+void PropertyComboBox::showPropertyValue()
+{
+  Editor::InternalUpdate guard(m_internalUpdate);
+  const QVariant value = m_property.type() == ValueType::String ? QVariant(m_property.toString()) : QVariant::fromValue<qint64>(m_property.toInt64());
+  if(const int index = findData(value); index != -1)
+  {
+    setCurrentIndex(index);
+    // the entry may be current already, under the text typed over it
+    if(isEditable())
+      setEditText(itemText(index));
+  }
+  else if(isEditable())
+    setEditText(m_property.toVariant().toString());
+}
 
 void PropertyComboBox::updateValues()
 {
@@ -137,11 +172,11 @@ void PropertyComboBox::writeEntry(const QVariant& data)
   switch(m_property.type())
   {
     case ValueType::String:
-      m_property.setValueString(data.toString());
+      m_writer.writeString(data.toString());
       break;
     case ValueType::Enum:
     case ValueType::Integer:
-      m_property.setValueInt64(data.toLongLong());
+      m_writer.writeInt64(data.toLongLong());
       break;
     default:
       break;
@@ -158,7 +193,7 @@ void PropertyComboBox::textChanged(const QString& text)
   if(index != -1 && itemText(index) == text && itemData(index).isValid())
     writeEntry(itemData(index));
   else
-    m_property.setValueString(text);
+    m_writer.writeString(text);
 }
 
 void PropertyComboBox::indexChanged(int index)

@@ -12,6 +12,7 @@ PropertyDirectionControl::PropertyDirectionControl(Property& property, QWidget* 
   , m_property{property}
   , m_left{new QToolButton(this)}
   , m_right{new QToolButton(this)}
+  , m_writer{*this, property}
 {
   m_left->setArrowType(Qt::LeftArrow);
   m_right->setArrowType(Qt::RightArrow);
@@ -51,7 +52,7 @@ void PropertyDirectionControl::buttonClicked(bool /*checked*/)
   // The buttons are not checkable: a click releases the arrow, and only the
   // echo holds it down again.
   if(sender() == m_left)
-    m_property.setValueInt64(static_cast<int64_t>(Direction::Reverse));
+    m_writer.writeInt64(static_cast<int64_t>(Direction::Reverse));
   else if(sender() == m_right)
-    m_property.setValueInt64(static_cast<int64_t>(Direction::Forward));
+    m_writer.writeInt64(static_cast<int64_t>(Direction::Forward));
 }

@@ -3,12 +3,14 @@
 #include <QWidget>
 #include <cstdint>
 
+#include "editors/propertywriter.hpp"
+
 class Property;
 class QToolButton;
 
 // Two arrow buttons for a "direction" Enum property: the arrow of the
-// server's direction is held down; a click writes that direction without
-// reply.
+// server's direction is held down; a click writes that direction as a
+// request, a refusal shown as a tool tip.
 class PropertyDirectionControl : public QWidget
 {
   Q_OBJECT
@@ -30,4 +32,5 @@ private:
   Property& m_property;
   QToolButton* m_left;
   QToolButton* m_right;
+  Editor::PropertyWriter m_writer;
 };

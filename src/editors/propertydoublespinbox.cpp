@@ -8,6 +8,15 @@
 PropertyDoubleSpinBox::PropertyDoubleSpinBox(AbstractProperty& property, QWidget* parent)
   : QDoubleSpinBox(parent)
   , m_property{property}
+  , m_writer{*this, property,
+      [this]()
+      {
+        // a value being typed is put back at focus-out
+        if(hasFocus())
+          return;
+        Editor::InternalUpdate update(m_internalUpdate);
+        setValue(m_property.toDouble());
+      }}
 {
   Editor::InternalUpdate guard(m_internalUpdate);
   Editor::applyItemState(*this, m_property);
@@ -54,7 +63,7 @@ PropertyDoubleSpinBox::PropertyDoubleSpinBox(AbstractProperty& property, QWidget
     [this](double value)
     {
       if(m_internalUpdate == 0)
-        m_property.setValueDouble(value);
+        m_writer.writeDouble(value);
     });
 }
 

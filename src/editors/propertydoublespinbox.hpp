@@ -2,10 +2,13 @@
 
 #include <QDoubleSpinBox>
 
+#include "editors/propertywriter.hpp"
+
 class AbstractProperty;
 
-// Spin box bound to a Float property: writes the user's value without reply
-// and follows the server's echo unless the user is typing in it.
+// Spin box bound to a Float property: writes the user's value as a request
+// and shows a refusal as a tool tip; follows the server's echo unless the
+// user is typing in it.
 class PropertyDoubleSpinBox : public QDoubleSpinBox
 {
 public:
@@ -19,5 +22,6 @@ private:
   void updateRange();
 
   AbstractProperty& m_property;
+  Editor::PropertyWriter m_writer;
   int m_internalUpdate = 0;
 };

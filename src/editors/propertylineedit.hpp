@@ -2,7 +2,7 @@
 
 #include <QLineEdit>
 
-#include "protocol/pendingrequest.hpp"
+#include "editors/propertywriter.hpp"
 
 class Property;
 
@@ -19,10 +19,6 @@ protected:
   void focusOutEvent(QFocusEvent* event) override;
 
 private:
-  void cancelRequest();
-  void showError(const QString& text);
-  void write(const QString& text);
-
   Property& m_property;
-  PendingRequest m_request;
+  Editor::PropertyWriter m_writer;
 };

@@ -94,6 +94,14 @@ void PropertyLuaCodeEdit::Highlighter::highlightBlock(const QString& text)
 PropertyLuaCodeEdit::PropertyLuaCodeEdit(Property& property, QWidget* parent)
   : QPlainTextEdit(parent)
   , m_property{property}
+  , m_writer{*this, property,
+      [this]()
+      {
+        if(hasFocus())
+          m_valuePending = true;
+        else if(const QString value = m_property.toString(); value != toPlainText())
+          showValue(value);
+      }}
   , m_lineNumbers{new LineNumbers(this)}
 {
   setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
@@ -127,7 +135,7 @@ PropertyLuaCodeEdit::PropertyLuaCodeEdit(Property& property, QWidget* parent)
     [this]()
     {
       if(m_internalUpdate == 0)
-        m_property.setValueString(toPlainText());
+        m_writer.writeString(toPlainText());
     });
   connect(this, &QPlainTextEdit::blockCountChanged, this, &PropertyLuaCodeEdit::updateViewportMargins);
   connect(this, &QPlainTextEdit::updateRequest, this, &PropertyLuaCodeEdit::updateRequest);

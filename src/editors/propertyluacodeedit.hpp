@@ -6,13 +6,16 @@
 #include <QSyntaxHighlighter>
 #include <QTextCharFormat>
 
+#include "editors/propertywriter.hpp"
+
 class Property;
 
 // Plain-text editor of a Lua script's code property: fixed-pitch text with a
 // line-number gutter, Lua colouring, two-space indenting with Tab and
-// Shift+Tab, and the whole text written without reply at every user edit.
-// A value from the server replaces the text only while the user is not
-// typing in it; the latest one applies when the editor loses the focus.
+// Shift+Tab, and the whole text written as a request at every user edit, a
+// refusal shown as a tool tip. A value from the server replaces the text
+// only while the user is not typing in it; the latest one (or the server's
+// after a refusal) applies when the editor loses the focus.
 class PropertyLuaCodeEdit : public QPlainTextEdit
 {
 public:
@@ -72,6 +75,7 @@ private:
   void updateRequest(const QRect& rect, int dy);
 
   Property& m_property;
+  Editor::PropertyWriter m_writer;
   LineNumbers* m_lineNumbers;
   int m_internalUpdate = 0;
   //! A value arrived from the server while the user had the focus.

@@ -10,6 +10,7 @@
 PropertyPairOutputAction::PropertyPairOutputAction(Property& property, QWidget* parent)
   : QWidget(parent)
   , m_property{property}
+  , m_writer{*this, property}
 {
   setFocusPolicy(Qt::StrongFocus);
   Editor::applyItemState(*this, m_property);
@@ -112,7 +113,7 @@ void PropertyPairOutputAction::paintEvent(QPaintEvent* /*event*/)
 
 void PropertyPairOutputAction::setValue(PairOutputAction value)
 {
-  m_property.setValueInt64(static_cast<int64_t>(value));
+  m_writer.writeInt64(static_cast<int64_t>(value));
 }
 
 void PropertyPairOutputAction::toggleValue()

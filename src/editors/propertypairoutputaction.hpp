@@ -5,13 +5,15 @@
 #include <QWidget>
 #include <utility>
 
+#include "editors/propertywriter.hpp"
 #include "foundation/serverenums.hpp"
 
 class Property;
 
 // Painted control of a "pair_output_action" Enum property: two circles
 // marked R (first output) and G (second output); clicking or pressing a key
-// toggles an output, written without reply. Shows only the server's value.
+// toggles an output, written as a request, a refusal shown as a tool tip.
+// Shows only the server's value.
 class PropertyPairOutputAction : public QWidget
 {
 public:
@@ -36,6 +38,7 @@ private:
   void toggleValue(PairOutputAction value);
 
   Property& m_property;
+  Editor::PropertyWriter m_writer;
   QPoint m_pressPosition;
   bool m_pressPending = false;
 };

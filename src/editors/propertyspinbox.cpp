@@ -5,12 +5,19 @@
 #include "editors/editorsupport.hpp"
 #include "mirror/object.hpp"
 #include "mirror/property.hpp"
-#include "protocol/connection.hpp"
-#include "protocol/error.hpp"
 
 PropertySpinBox::PropertySpinBox(Property& property, QWidget* parent)
   : QSpinBox(parent)
   , m_property{property}
+  , m_writer{*this, property,
+      [this]()
+      {
+        // a value being typed is put back at focus-out
+        if(hasFocus())
+          return;
+        Editor::InternalUpdate update(m_internalUpdate);
+        showPropertyValue();
+      }}
 {
   Editor::InternalUpdate guard(m_internalUpdate);
   Editor::applyItemState(*this, m_property);
@@ -50,14 +57,11 @@ PropertySpinBox::PropertySpinBox(Property& property, QWidget* parent)
     [this](int value)
     {
       if(m_internalUpdate == 0)
-        write(value);
+        m_writer.writeInt(value);
     });
 }
 
-PropertySpinBox::~PropertySpinBox()
-{
-  cancelRequest();
-}
+PropertySpinBox::~PropertySpinBox() = default;
 
 void PropertySpinBox::focusOutEvent(QFocusEvent* event)
 {
@@ -72,32 +76,10 @@ void PropertySpinBox::updateRange()
     m_property.getAttributeInt(AttributeName::Max, std::numeric_limits<int>::max()));
 }
 
-void PropertySpinBox::cancelRequest()
-{
-  m_request.cancel();
-}
-
-void PropertySpinBox::showError(const QString& text)
-{
-  Editor::showErrorToolTip(*this, text);
-}
-
 void PropertySpinBox::showPropertyValue()
 {
   // a value the spin box cannot hold is not shown, as its echo is not
   const int64_t value = m_property.toInt64();
   if(value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max())
     setValue(static_cast<int>(value));
-}
-
-void PropertySpinBox::write(int value)
-{
-  cancelRequest();
-  // the request goes with this, so the reply never outlives it
-  m_request = PendingRequest(m_property.object().connection(), m_property.setValueInt(value,
-    [this](std::optional<Error> error)
-    {
-      if(error)
-        showError(error->toString());
-    }));
 }

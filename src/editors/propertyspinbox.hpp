@@ -2,7 +2,7 @@
 
 #include <QSpinBox>
 
-#include "protocol/pendingrequest.hpp"
+#include "editors/propertywriter.hpp"
 
 class Property;
 
@@ -20,13 +20,10 @@ protected:
 
 private:
   void updateRange();
-  void cancelRequest();
-  void showError(const QString& text);
   //! The property's value, unless it lies outside the 32-bit range.
   void showPropertyValue();
-  void write(int value);
 
   Property& m_property;
-  PendingRequest m_request;
+  Editor::PropertyWriter m_writer;
   int m_internalUpdate = 0;
 };

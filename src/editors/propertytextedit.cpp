@@ -6,6 +6,13 @@
 PropertyTextEdit::PropertyTextEdit(Property& property, QWidget* parent)
   : QPlainTextEdit(parent)
   , m_property{property}
+  , m_writer{*this, property,
+      [this]()
+      {
+        // text being typed is put back at focus-out
+        if(!hasFocus())
+          showValue(m_property.toString());
+      }}
 {
   {
     Editor::InternalUpdate guard(m_internalUpdate);
@@ -30,7 +37,7 @@ PropertyTextEdit::PropertyTextEdit(Property& property, QWidget* parent)
     [this]()
     {
       if(m_internalUpdate == 0)
-        m_property.setValueString(toPlainText());
+        m_writer.writeString(toPlainText());
     });
 }
 

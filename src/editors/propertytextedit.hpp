@@ -2,10 +2,13 @@
 
 #include <QPlainTextEdit>
 
+#include "editors/propertywriter.hpp"
+
 class Property;
 
 // Multi-line plain-text editor bound to a String property: writes the whole
-// text without reply on every change of the user. It leaves its text alone
+// text as a request on every change of the user and shows a refusal as a
+// tool tip. It leaves its text alone
 // while it has the focus, so no keystroke is lost and the cursor stays put;
 // the latest echo is shown when the focus leaves.
 class PropertyTextEdit : public QPlainTextEdit
@@ -22,5 +25,6 @@ private:
   void showValue(const QString& value);
 
   Property& m_property;
+  Editor::PropertyWriter m_writer;
   int m_internalUpdate = 0;
 };

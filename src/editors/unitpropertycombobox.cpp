@@ -1,6 +1,7 @@
 #include "editors/unitpropertycombobox.hpp"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -23,6 +24,14 @@ UnitPropertyComboBox::UnitPropertyComboBox(UnitProperty& property, QWidget* pare
   , m_property{property}
   , m_valueBox{new QComboBox(this)}
   , m_unitBox{nullptr}
+  , m_writer{*m_valueBox, property,
+      [this]()
+      {
+        if(m_valueBox->hasFocus())
+          m_refusedWhileTyping = true;
+        else
+          showValue(m_property.toDouble());
+      }}
 {
   Editor::applyItemState(*this, m_property);
 
@@ -47,6 +56,7 @@ UnitPropertyComboBox::UnitPropertyComboBox(UnitProperty& property, QWidget* pare
   m_valueBox->setEditable(true);
   m_valueBox->setInsertPolicy(QComboBox::NoInsert);
   connect(m_valueBox, &QComboBox::currentTextChanged, this, &UnitPropertyComboBox::textChanged);
+  m_valueBox->installEventFilter(this);
 
   m_unitBox = Editor::createUnitBox(m_property, this);
   auto* layout = new QHBoxLayout(this);
@@ -58,6 +68,17 @@ UnitPropertyComboBox::UnitPropertyComboBox(UnitProperty& property, QWidget* pare
 }
 
 UnitPropertyComboBox::~UnitPropertyComboBox() = default;
+
+bool UnitPropertyComboBox::eventFilter(QObject* watched, QEvent* event)
+{
+  // the popup leaves the focus with the box
+  if(watched == m_valueBox && event->type() == QEvent::FocusOut && m_refusedWhileTyping && !m_valueBox->hasFocus())
+  {
+    m_refusedWhileTyping = false;
+    showValue(m_property.toDouble());
+  }
+  return QWidget::eventFilter(watched, event);
+}
 
 void UnitPropertyComboBox::updateValues()
 {
@@ -94,7 +115,11 @@ void UnitPropertyComboBox::showValue(double value)
 {
   Editor::InternalUpdate guard(m_internalUpdate);
   if(const int index = m_valueBox->findData(QVariant(value)); index != -1)
+  {
     m_valueBox->setCurrentIndex(index);
+    // the entry may be current already, under the text typed over it
+    m_valueBox->setEditText(m_valueBox->itemText(index));
+  }
   else
     m_valueBox->setCurrentText(QString::number(value, 'g', 6));
 }
@@ -108,7 +133,7 @@ void UnitPropertyComboBox::textChanged(const QString& text)
   const int index = m_valueBox->currentIndex();
   const QVariant data = index != -1 ? m_valueBox->itemData(index) : QVariant();
   if(data.isValid() && m_valueBox->itemText(index) == text)
-    m_property.setValueDouble(data.toDouble());
+    m_writer.writeDouble(data.toDouble());
   else
-    m_property.setValueString(text);
+    m_writer.writeString(text);
 }

@@ -2,11 +2,15 @@
 
 #include <QWidget>
 
+#include "editors/propertywriter.hpp"
+
 class QComboBox;
 class UnitProperty;
 
 // Editable drop-down of a unit property's allowed values beside a drop-down
-// of its units; writes values and units without reply.
+// of its units; writes values as requests (a refusal shows as a tool tip and
+// the server's value again, at focus-out while the user types) and units
+// without reply.
 class UnitPropertyComboBox : public QWidget
 {
 public:
@@ -19,6 +23,9 @@ public:
   //! Rebuilds the value entries from the Values and alias attributes.
   void updateValues();
 
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
   void showValue(double value);
   void textChanged(const QString& text);
@@ -27,4 +34,7 @@ private:
   int m_internalUpdate = 0;
   QComboBox* m_valueBox;
   QComboBox* m_unitBox;
+  Editor::PropertyWriter m_writer;
+  //! A write was refused while the user was typing.
+  bool m_refusedWhileTyping = false;
 };

@@ -13,6 +13,13 @@ UnitPropertyEdit::UnitPropertyEdit(UnitProperty& property, QWidget* parent)
   , m_property{property}
   , m_valueField{new LineEditWithFocusOutSignal(property.toString(), this)}
   , m_unitBox{Editor::createUnitBox(property, this)}
+  , m_writer{*m_valueField, property,
+      [this]()
+      {
+        // text being typed is put back at focus-out
+        if(!m_valueField->hasFocus())
+          m_valueField->setText(m_property.toString());
+      }}
 {
   Editor::applyItemState(*this, m_property);
 
@@ -35,7 +42,7 @@ UnitPropertyEdit::UnitPropertyEdit(UnitProperty& property, QWidget* parent)
   m_valueField->setReadOnly(!contains(m_property.flags(), PropertyFlags::ReadWrite));
   // textEdited comes from the user's typing only, never from setText
   connect(m_valueField, &QLineEdit::textEdited, this,
-    [this](const QString& text) { m_property.setValueString(text); });
+    [this](const QString& text) { m_writer.writeString(text); });
   connect(m_valueField, &LineEditWithFocusOutSignal::focusOut, this,
     [this]() { m_valueField->setText(m_property.toString()); });
 

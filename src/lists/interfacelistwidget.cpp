@@ -88,9 +88,10 @@ void InterfaceListItemDelegate::paint(QPainter* painter, const QStyleOptionViewI
   painter->setPen(palette.color(QPalette::Active, QPalette::Text));
   painter->drawText(QRect(x, top, right - x + 1, upperHeight), Qt::AlignLeft | Qt::AlignVCenter, name);
 
+  // a row whose cells have not come yet has no state to name
+  const QString stateText = state.isEmpty() ? QString() : Locale::tr(QStringLiteral("interface_state:") + state);
   QRectF bounds;
-  painter->drawText(QRectF(left, mid, right - left + 1, lowerHeight), Qt::AlignRight | Qt::AlignVCenter,
-    Locale::tr(QStringLiteral("interface_state:") + state), &bounds);
+  painter->drawText(QRectF(left, mid, right - left + 1, lowerHeight), Qt::AlignRight | Qt::AlignVCenter, stateText, &bounds);
   const int textWidth = static_cast<int>(std::ceil(bounds.width()));
   if(const QString file = stateIconFile(state); !file.isEmpty())
     painter->drawPixmap(right - textWidth - 21, mid - (stateIconSize - lowerHeight) / 2, QIcon(file).pixmap(stateIconSize, stateIconSize));

@@ -19,6 +19,7 @@
 #include "mirror/tablemodel.hpp"
 #include "protocol/callmethod.hpp"
 #include "protocol/connection.hpp"
+#include "shell/errorbox.hpp"
 #include "shell/mainwindow.hpp"
 
 namespace
@@ -339,7 +340,7 @@ void ObjectListWidget::deleteSelected()
         [this](std::optional<const Error> error)
         {
           if(error)
-            error->show(this);
+            showErrorBox(*error, this);
         }),
       id);
     m_requestsDelete.add(*m_object->connection(), requestId);

@@ -60,6 +60,13 @@ ObjectSelectListDialog::ObjectSelectListDialog(InterfaceItem& item, bool multiSe
   m_spinner->start();
 
   const QString listId = m_item.getAttribute(AttributeName::ObjectList, QVariant()).toString();
+  if(listId.isEmpty())
+  {
+    // no list to choose from: nothing to ask the server for
+    delete m_spinner;
+    m_spinner = nullptr;
+    return;
+  }
   const auto& connection = m_item.object().connection();
   m_request = PendingRequest(connection, connection->getObject(listId,
     [this](const ObjectPtr& object, std::optional<const Error> error)

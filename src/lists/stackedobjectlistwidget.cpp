@@ -22,6 +22,7 @@
 #include "protocol/callmethod.hpp"
 #include "protocol/connection.hpp"
 #include "shell/mainwindow.hpp"
+#include "shell/plainmessagebox.hpp"
 
 namespace
 {
@@ -156,10 +157,7 @@ void StackedObjectListWidget::show(const ObjectPtr& object)
 void StackedObjectListWidget::showError(const QString& text)
 {
   // window-modal and not waited for: the list may go while the box is up
-  auto* box = new QMessageBox(QMessageBox::Critical, QStringLiteral("Error"), text, QMessageBox::Ok, this);
-  box->setTextFormat(Qt::PlainText);
-  box->setAttribute(Qt::WA_DeleteOnClose);
-  box->open();
+  openPlainMessageBox(QMessageBox::Critical, QStringLiteral("Error"), text, this);
 }
 
 void StackedObjectListWidget::open(const QModelIndex& index)

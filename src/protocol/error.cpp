@@ -1,7 +1,5 @@
 #include "protocol/error.hpp"
 
-#include <QMessageBox>
-
 #include "foundation/locale.hpp"
 #include "foundation/placemarkers.hpp"
 #include "protocol/message.hpp"
@@ -66,27 +64,4 @@ Error::Box Error::box(uint32_t code)
     default:
       return Box::None;
   }
-}
-
-void Error::show(QWidget* parent) const
-{
-  QMessageBox::Icon icon = QMessageBox::NoIcon;
-  switch(box())
-  {
-    case Box::Information:
-      icon = QMessageBox::Information;
-      break;
-    case Box::Warning:
-      icon = QMessageBox::Warning;
-      break;
-    case Box::Critical:
-      icon = QMessageBox::Critical;
-      break;
-    case Box::None:
-      return;
-  }
-  // the arguments are the server's text
-  QMessageBox message(icon, codeText(), toString(), QMessageBox::Ok, parent);
-  message.setTextFormat(Qt::PlainText);
-  message.exec();
 }

@@ -7,14 +7,13 @@
 #include "protocol/loglevel.hpp"
 
 class Message;
-class QWidget;
 
 // A server error decoded from the body of an error response: a code
 // (severity times one million plus a number) and its text arguments.
 class Error
 {
 public:
-  //! Message box Error::show opens for a code.
+  //! Kind of message box the widgets show for a code.
   enum class Box
   {
     None,
@@ -53,8 +52,4 @@ public:
 
   Box box() const { return box(code); }
   static Box box(uint32_t code);
-
-  //! Modal message box over parent, titled with the code text; nothing for
-  //! codes without a box (number 0, severity 7 or more).
-  void show(QWidget* parent) const;
 };

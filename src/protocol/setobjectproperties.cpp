@@ -1,6 +1,5 @@
 #include "protocol/setobjectproperties.hpp"
 
-#include <QDebug>
 #include <map>
 
 #include "mirror/object.hpp"
@@ -76,8 +75,6 @@ void SetObjectProperties::setProperties()
       AbstractProperty* property = m_object->getProperty(path);
       if(!property)
         continue;
-      // the value may be a credential: the log names its type only
-      qDebug() << "SetObjectProperties:" << path << value.typeName();
       switch(value.typeId())
       {
         case QMetaType::Bool:
@@ -104,7 +101,6 @@ void SetObjectProperties::setProperties()
     else
     {
       const QString reference = path.left(dot);
-      qDebug() << "SetObjectProperties:" << path << reference;
       if(ObjectProperty* property = m_object->getObjectProperty(reference))
         groups[property].emplace_back(path.mid(dot + 1), value);
     }

@@ -1,6 +1,7 @@
 #include "shell/help.hpp"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QHostAddress>
 #include <QUrlQuery>
 #include <filesystem>
@@ -8,9 +9,11 @@
 #include <system_error>
 
 #include "foundation/generalsettings.hpp"
+#include "foundation/locale.hpp"
 #include "foundation/standardpaths.hpp"
 #include "protocol/connection.hpp"
 #include "shell/fullversion.hpp"
+#include "shell/plainmessagebox.hpp"
 
 namespace
 {
@@ -41,12 +44,11 @@ void setUrlOpener(UrlOpener opener)
   urlOpener() = std::move(opener);
 }
 
-void openUrl(const QUrl& url)
+bool openUrl(const QUrl& url)
 {
   if(const UrlOpener& opener = urlOpener())
-    opener(url);
-  else
-    QDesktopServices::openUrl(url);
+    return opener(url);
+  return QDesktopServices::openUrl(url);
 }
 
 QString manualLanguage()
@@ -99,9 +101,20 @@ QUrl websiteUrl()
   return QUrl(QStringLiteral("https://") + onlineHost + QLatin1Char('/'));
 }
 
-void openManual(const std::shared_ptr<Connection>& connection)
+QString manualLocation(const QUrl& url)
 {
-  openUrl(manualUrl(connection));
+  return url.isLocalFile() ? QDir::toNativeSeparators(url.toLocalFile()) : url.toString();
+}
+
+void openManual(const std::shared_ptr<Connection>& connection, QWidget* parent)
+{
+  const QUrl url = manualUrl(connection);
+  if(openUrl(url))
+    return;
+  QMessageBox* box = openPlainMessageBox(QMessageBox::Information, Locale::tr(QStringLiteral("qtapp.mainmenu:help")),
+    Locale::tr(QStringLiteral("qtapp.help:manual_not_opened")).arg(manualLocation(url)), parent);
+  // so the path can be copied into a browser
+  box->setTextInteractionFlags(Qt::TextSelectableByMouse);
 }
 
 void openForum()

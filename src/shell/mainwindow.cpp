@@ -364,7 +364,7 @@ void MainWindow::buildMenus()
   menu = newMenu(menuBar(), "menu_help", Locale::tr("qtapp.mainmenu:help"));
   QAction* help = newAction(menu, "help", Locale::tr("qtapp.mainmenu:help"), "help");
   help->setShortcut(QKeySequence::HelpContents);
-  connect(help, &QAction::triggered, this, [this]() { Help::openManual(m_connection); });
+  connect(help, &QAction::triggered, this, [this]() { Help::openManual(m_connection, this); });
   QAction* forum = newAction(menu, "community_forum", Locale::tr("qtapp.mainmenu:community_forum"));
   connect(forum, &QAction::triggered, this, &Help::openForum);
   submenu = newMenu(menu, "menu_wizards", Locale::tr("qtapp.mainmenu:wizards"));

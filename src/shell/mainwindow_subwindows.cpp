@@ -35,6 +35,7 @@ constexpr WellKnownTitle wellKnownTitles[] = {
   {"world.zones", "world:zones"},
   {"world.clock", "world:clock"},
   {"world.lua_scripts", "world:lua_scripts"},
+  {"world.train_routes", "world:routes"},
   {"morvikelund.settings", "qtapp.mainmenu:server_settings"},
 };
 

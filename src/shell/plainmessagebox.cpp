@@ -14,3 +14,12 @@ QMessageBox::StandardButton execPlainMessageBox(QMessageBox::Icon icon, const QS
   delete box;
   return answer;
 }
+
+QMessageBox* openPlainMessageBox(QMessageBox::Icon icon, const QString& title, const QString& text, QWidget* parent)
+{
+  auto* box = new QMessageBox(icon, title, text, QMessageBox::Ok, parent);
+  box->setTextFormat(Qt::PlainText);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->open();
+  return box;
+}

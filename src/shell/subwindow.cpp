@@ -8,6 +8,7 @@
 #include "editors/alertwidget.hpp"
 #include "editors/editorsupport.hpp"
 #include "editors/waitingspinnerwidget.hpp"
+#include "foundation/locale.hpp"
 #include "mirror/object.hpp"
 #include "protocol/connection.hpp"
 #include "shell/workspace.hpp"
@@ -35,6 +36,8 @@ SubWindow::SubWindow(SubWindowType type, std::shared_ptr<Connection> connection,
   setWindowFlags(windowFlags() & ~Qt::WindowMaximizeButtonHint);
   rememberWorld();
 
+  // while fetching; the object's own title replaces it
+  setWindowTitle(Editor::titleText(id));
   m_spinner = new WaitingSpinnerWidget(this, true, false);
   m_spinner->start();
 
@@ -73,6 +76,8 @@ SubWindow::~SubWindow()
 void SubWindow::setObject(const ObjectPtr& object)
 {
   connect(object.get(), &Object::dead, this, &QWidget::close);
+  // a better title set while fetching (a known list's name) stays
+  const bool placeholderTitle = windowTitle().isEmpty() || windowTitle() == Editor::titleText(m_id);
 
   m_object = object;
   m_connection = object->connection();
@@ -92,18 +97,26 @@ void SubWindow::setObject(const ObjectPtr& object)
   else
     m_id = object->classId();
 
+  // a window is never untitled: a content without a title (a list, an
+  // object without a name) shows what the object is
+  const QString classText = QStringLiteral("class_id:") + object->classId();
+  const QString fallbackTitle = Locale::instance && Locale::instance->exists(classText) ? Locale::tr(classText) : m_id;
   QWidget* content = createWidget(object);
   setWidget(content);
   if(content)
   {
     connect(content, &QWidget::windowIconChanged, this, &QWidget::setWindowIcon);
     // the content's title is often the object's name
-    connect(content, &QWidget::windowTitleChanged, this, [this](const QString& title) { setWindowTitle(Editor::titleText(title)); });
+    connect(content, &QWidget::windowTitleChanged, this,
+      [this, fallbackTitle](const QString& title) { setWindowTitle(Editor::titleText(title.isEmpty() ? fallbackTitle : title)); });
     if(!content->windowTitle().isEmpty())
       setWindowTitle(Editor::titleText(content->windowTitle()));
     if(!content->windowIcon().isNull())
       setWindowIcon(content->windowIcon());
   }
+  const bool contentTitled = content && !content->windowTitle().isEmpty();
+  if(!contentTitled && (placeholderTitle || windowTitle().isEmpty()))
+    setWindowTitle(Editor::titleText(fallbackTitle));
 
   restoreSizeFromSettings();
 }

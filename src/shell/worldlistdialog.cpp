@@ -21,6 +21,7 @@
 #include "protocol/callmethod.hpp"
 #include "protocol/connection.hpp"
 #include "protocol/error.hpp"
+#include "shell/errorbox.hpp"
 #include "shell/plainmessagebox.hpp"
 #include "shell/worldlistitemdelegate.hpp"
 
@@ -187,7 +188,12 @@ void WorldListDialog::duplicateClicked(const QModelIndex& index)
       if(Method* method = m_worldList->getMethod(QStringLiteral("duplicate")))
       {
         const QString newName = name + QStringLiteral(" - ") + Locale::tr("qtapp.world_list_dialog:duplicated_world_name_postfix");
-        callMethodR<bool>(*method, BoolCallback([](const bool&, std::optional<const Error>) {}), uuid, newName);
+        m_methodRequests.add(*m_connection, callMethodR<bool>(*method, BoolCallback(
+          [this, name](const bool& done, std::optional<const Error> error)
+          {
+            methodReply(done, error, QStringLiteral("qtapp.world_list_dialog:duplicate_world"),
+              QStringLiteral("qtapp.world_list_dialog:duplicate_world_failed"), name);
+          }), uuid, newName));
       }
     });
 }
@@ -207,6 +213,20 @@ void WorldListDialog::deleteClicked(const QModelIndex& index)
            Locale::tr("qtapp.world_list_dialog:delete_world_confirmation").arg(name)))
         return;
       if(Method* method = m_worldList->getMethod(QStringLiteral("delete")))
-        callMethodR<bool>(*method, BoolCallback([](const bool&, std::optional<const Error>) {}), uuid);
+        m_methodRequests.add(*m_connection, callMethodR<bool>(*method, BoolCallback(
+          [this, name](const bool& done, std::optional<const Error> error)
+          {
+            methodReply(done, error, QStringLiteral("qtapp.world_list_dialog:delete_world"),
+              QStringLiteral("qtapp.world_list_dialog:delete_world_failed"), name);
+          }), uuid));
     });
+}
+
+void WorldListDialog::methodReply(bool done, const std::optional<const Error>& error, const QString& titleKey, const QString& failedKey, const QString& name)
+{
+  // from a reply: boxes that do not wait, so the session's frames go on
+  if(error && showErrorBox(*error, this))
+    return;
+  if(error || !done)
+    openPlainMessageBox(QMessageBox::Warning, Locale::tr(titleKey), Locale::tr(failedKey).arg(name), this);
 }

@@ -48,9 +48,14 @@ private:
   void openClicked();
   void duplicateClicked(const QModelIndex& index);
   void deleteClicked(const QModelIndex& index);
+  //! Says why the server did not duplicate or delete a world: its error, or
+  //! the text of failedKey for a false answer.
+  void methodReply(bool done, const std::optional<const Error>& error, const QString& titleKey, const QString& failedKey, const QString& name);
 
   std::shared_ptr<Connection> m_connection;
   PendingRequest m_request;
+  //! Duplicates and deletes awaiting the server's answer.
+  PendingRequests m_methodRequests;
   ObjectPtr m_worldList;
   QDialogButtonBox* m_buttons;
   QLineEdit* m_search;

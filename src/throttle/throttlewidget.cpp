@@ -353,8 +353,9 @@ void ThrottleWidget::wheelEvent(QWheelEvent* event)
     faster(immediate);
   else if(delta < 0)
     slower(immediate);
-  else
-    QWidget::wheelEvent(event);
+  // a turn without a vertical part does nothing, and the area behind the
+  // throttle must not scroll either
+  event->accept();
 }
 
 void ThrottleWidget::keyPressEvent(QKeyEvent* event)

@@ -90,8 +90,9 @@ QList<QByteArray> writtenPayloads(EditorFixture& f)
   QList<QByteArray> result;
   for(const auto& frame : f.writes())
   {
-    if(frame.type != Message::Type::Event)
-      return {QByteArray("not an event")};
+    // written as requests, so that a refusal can be shown
+    if(frame.type != Message::Type::Request)
+      return {QByteArray("not a request")};
     result.append(frame.payload());
   }
   return result;

@@ -7,6 +7,7 @@
 #include <QToolButton>
 #include <vector>
 
+#include "../shell/messageboxcatcher.hpp"
 #include "editorfixture.hpp"
 #include "editors/interfaceitemnamelabel.hpp"
 #include "editors/methodaction.hpp"
@@ -173,7 +174,7 @@ private Q_SLOTS:
     action.trigger();
     QVERIFY(f->sync());
     QCOMPARE(f->writes().size(), 1);
-    QCOMPARE(f->writes()[0].type, Message::Type::Event);
+    QCOMPARE(f->writes()[0].type, Message::Type::Request);
     QCOMPARE(f->writes()[0].payload(), ItemEvents::setPropertyPayload(EditorFixture::objectHandle, "power", ValueType::Boolean, true));
     QTRY_VERIFY(power.toBool());
     QVERIFY(action.isChecked());
@@ -192,6 +193,42 @@ private Q_SLOTS:
     QVERIFY(!withIcon.isEnabled());
     QVERIFY(!withIcon.isVisible());
     QCOMPARE(withIcon.text(), "Stop now");
+  }
+
+  //! A refused toggle puts the check mark back and says why in a box that
+  //! does not wait, also when the action is gone by then (its menu closed).
+  void propertyActionRefusal_data()
+  {
+    QTest::addColumn<bool>("actionGone");
+    QTest::newRow("action still there") << false;
+    QTest::newRow("action gone") << true;
+  }
+
+  void propertyActionRefusal()
+  {
+    QFETCH(bool, actionGone);
+    TestServer& server = f->session.server;
+    QList<TestServer::Frame> held;
+    server.setHandler(Message::Command::SetProperty, [&held](const TestServer::Frame& frame) { held.append(frame); });
+    auto& power = *f->object->getProperty("power");
+    auto action = std::make_unique<PropertyAction>(power);
+    QVERIFY(action->isChecked());
+    action->trigger();
+    QVERIFY(!action->isChecked());
+    QTRY_COMPARE(held.size(), 1);
+    QCOMPARE(held[0].type, Message::Type::Request);
+    if(actionGone)
+      action.reset();
+
+    MessageBoxCatcher catcher;
+    server.replyError(held[0], 4000006, {QStringLiteral("<b>no</b>")});
+    QTRY_COMPARE(catcher.boxes.size(), 1);
+    QCOMPARE(catcher.boxes[0].title, QStringLiteral("E0006"));
+    QCOMPARE(catcher.boxes[0].text, QStringLiteral("Refused: <b>no</b>"));
+    QCOMPARE(catcher.boxes[0].textFormat, Qt::PlainText);
+    if(action)
+      QVERIFY(action->isChecked());
+    QTRY_VERIFY(!QApplication::activeModalWidget());
   }
 
   void methodIconClicks_data()

@@ -365,7 +365,7 @@ private Q_SLOTS:
     QCOMPARE(writes(), (QList<QByteArray>{codeWrite("abc"), codeWrite("abc\n"), codeWrite("abc\nd")}));
     const auto frames = f->writes();
     for(const auto& frame : frames)
-      QCOMPARE(frame.type, Message::Type::Event);
+      QCOMPARE(frame.type, Message::Type::Request);
     QTRY_COMPARE(code().toString(), "abc\nd");
     QCOMPARE(edit->toPlainText(), "abc\nd");
   }

@@ -207,10 +207,10 @@ private Q_SLOTS:
     QTest::addColumn<ValueType>("valueType");
     QTest::addColumn<QVariant>("value");
     QTest::newRow("spin box") << Kind::SpinBox << "count" << int(Qt::Key_Up) << Message::Type::Request << ValueType::Integer << QVariant(qint64(6));
-    QTest::newRow("double spin box") << Kind::DoubleSpinBox << "voltage" << int(Qt::Key_Up) << Message::Type::Event << ValueType::Float << QVariant(3.0);
+    QTest::newRow("double spin box") << Kind::DoubleSpinBox << "voltage" << int(Qt::Key_Up) << Message::Type::Request << ValueType::Float << QVariant(3.0);
     QTest::newRow("line edit") << Kind::LineEdit << "name" << int(Qt::Key_X) << Message::Type::Request << ValueType::String << QVariant("Alphax");
-    QTest::newRow("check box") << Kind::CheckBox << "active" << int(Qt::Key_Space) << Message::Type::Event << ValueType::Boolean << QVariant(false);
-    QTest::newRow("text edit") << Kind::TextEdit << "notes" << int(Qt::Key_X) << Message::Type::Event << ValueType::String << QVariant("first linex");
+    QTest::newRow("check box") << Kind::CheckBox << "active" << int(Qt::Key_Space) << Message::Type::Request << ValueType::Boolean << QVariant(false);
+    QTest::newRow("text edit") << Kind::TextEdit << "notes" << int(Qt::Key_X) << Message::Type::Request << ValueType::String << QVariant("first linex");
   }
 
   void userEditSendsExactFrame()

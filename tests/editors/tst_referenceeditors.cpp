@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "editorfixture.hpp"
+#include "objectfetches.hpp"
 #include "editorpayloads.hpp"
 #include "editors/objectnamelabel.hpp"
 #include "editors/objectpropertycombobox.hpp"
@@ -458,12 +459,27 @@ private Q_SLOTS:
     QCOMPARE(referenceWrites(*f), QList<QByteArray>{setById("target", "obj_b")});
   }
 
+  //! A list named later by the attribute brings the candidates then.
+  void comboBoxFetchesOnceItsListIsNamed()
+  {
+    auto* box = new ObjectPropertyComboBox(reference(*f, "ghost"));
+    QVERIFY(f->show(box));
+    QVERIFY(f->sync());
+    QCOMPARE(box->candidates(), nullptr);
+    f->pushAttribute("ghost", AttributeName::ObjectList, ValueType::String, "list_a");
+    QTRY_VERIFY(box->candidates() && box->count() == 4 && box->itemText(3) == "Gamma");
+    QVERIFY(!requestedObjectIds(f->session.server).contains(QString()));
+    QVERIFY(f->sync());
+    QCOMPARE(referenceWrites(*f), QList<QByteArray>{});
+  }
+
   void comboBoxWithoutCandidatesStaysEmpty_data()
   {
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("tableRequests");
     QTest::newRow("unknown list object") << "badlist" << 0;
     QTest::newRow("list without table") << "notable" << 1;
+    QTest::newRow("no list named") << "ghost" << 0;
   }
 
   void comboBoxWithoutCandidatesStaysEmpty()
@@ -478,6 +494,8 @@ private Q_SLOTS:
     QCOMPARE(f->session.count(Message::Command::GetTableModel), tableRequests);
     QCOMPARE(box->count(), 0);
     QCOMPARE(box->candidates(), nullptr);
+    // an item naming no list asks for no object
+    QVERIFY(!requestedObjectIds(f->session.server).contains(QString()));
     QVERIFY(f->focus(box));
     QTest::keyClick(box, Qt::Key_Down);
     QVERIFY(f->sync());

@@ -65,12 +65,13 @@ QByteArray setPayload(const QString& name, ValueType type, const QVariant& value
   return ItemEvents::setPropertyPayload(EditorFixture::objectHandle, name, type, value);
 }
 
-//! Payloads of every one-way frame of the command; a request makes the list fail.
-QList<QByteArray> sent(EditorFixture& f, Message::Command command)
+//! Payloads of every frame of the command; a frame of another type (a
+//! request where an event is due, or the other way) makes the list fail.
+QList<QByteArray> sent(EditorFixture& f, Message::Command command, Message::Type type = Message::Type::Event)
 {
   QList<QByteArray> result;
   for(const auto& frame : f.session.server.frames(command))
-    result.append(frame.type == Message::Type::Event ? frame.payload() : QByteArray("request"));
+    result.append(frame.type == type ? frame.payload() : QByteArray("another type"));
   return result;
 }
 
@@ -152,7 +153,7 @@ private Q_SLOTS:
     editor->valueField()->selectAll();
     QTest::keyClicks(editor->valueField(), "12.5");
     QVERIFY(f->sync());
-    QCOMPARE(sent(*f, Message::Command::SetProperty),
+    QCOMPARE(sent(*f, Message::Command::SetProperty, Message::Type::Request),
       (QList<QByteArray>{setPayload("speed", ValueType::String, "1"), setPayload("speed", ValueType::String, "12"),
         setPayload("speed", ValueType::String, "12."), setPayload("speed", ValueType::String, "12.5")}));
     // the echoes arrive while the user types: the text stays, nothing more is sent
@@ -180,7 +181,7 @@ private Q_SLOTS:
     QVERIFY(f->focusAway());
     QCOMPARE(editor->valueField()->text(), "3");
     QVERIFY(f->sync());
-    QCOMPARE(sent(*f, Message::Command::SetProperty), QList<QByteArray>{setPayload("speed", ValueType::String, "37")});
+    QCOMPARE(sent(*f, Message::Command::SetProperty, Message::Type::Request), QList<QByteArray>{setPayload("speed", ValueType::String, "37")});
     QCOMPARE(f->session.count(Message::Command::SetUnitPropertyUnit), 0);
   }
 
@@ -328,7 +329,7 @@ private Q_SLOTS:
     QVERIFY(f->focus(editor->valueBox()));
     QTest::keyClick(editor->valueBox(), Qt::Key_Down);
     QVERIFY(f->sync());
-    QCOMPARE(sent(*f, Message::Command::SetProperty), QList<QByteArray>{setPayload(name, ValueType::Float, value)});
+    QCOMPARE(sent(*f, Message::Command::SetProperty, Message::Type::Request), QList<QByteArray>{setPayload(name, ValueType::Float, value)});
     QTRY_COMPARE(unitProp(*f, name).toDouble(), value);
     QVERIFY(f->sync());
     QCOMPARE(f->writes().size(), 1);
@@ -343,7 +344,7 @@ private Q_SLOTS:
     editor->valueBox()->lineEdit()->selectAll();
     QTest::keyClicks(editor->valueBox(), "75");
     QVERIFY(f->sync());
-    QCOMPARE(sent(*f, Message::Command::SetProperty),
+    QCOMPARE(sent(*f, Message::Command::SetProperty, Message::Type::Request),
       (QList<QByteArray>{setPayload("level", ValueType::String, "7"), setPayload("level", ValueType::String, "75")}));
     QTRY_COMPARE(unitProp(*f, "level").toDouble(), 75.0);
     QCOMPARE(editor->valueBox()->currentText(), "75");

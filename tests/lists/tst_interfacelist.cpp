@@ -251,6 +251,23 @@ private Q_SLOTS:
     QCOMPARE(!InterfaceListItemDelegate::stateIconFile(state).isEmpty(), icon);
   }
 
+  //! A row without a state (its cells not come yet, or a server that sends
+  //! none) shows no state and asks for no text.
+  void emptyStateLooksUpNothing()
+  {
+    EnglishTexts texts;
+    ListFixture f;
+    QVERIFY(f.start("list.interface", listItems(), interfaces(f, {{"loconet_1", "LocoNet", "", "interface.loconet"}, {"z21_1", "Z21", "online", "interface.z21"}})));
+    Window w(f);
+    QVERIFY(w.loaded(2));
+    static QStringList lines;
+    lines.clear();
+    const auto previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) { lines.append(text); });
+    (void)w.list->grab();
+    qInstallMessageHandler(previous);
+    QVERIFY2(lines.isEmpty(), qPrintable(lines.join(u'\n')));
+  }
+
   void picture()
   {
     EnglishTexts texts;

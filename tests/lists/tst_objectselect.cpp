@@ -10,6 +10,7 @@
 #include "editors/alertwidget.hpp"
 #include "editors/propertyobjectedit.hpp"
 #include "listfixture.hpp"
+#include "objectfetches.hpp"
 #include "lists/objectselectlistdialog.hpp"
 #include "lists/tablewidget.hpp"
 #include "mirror/tablemodel.hpp"
@@ -204,6 +205,21 @@ private Q_SLOTS:
     QTRY_VERIFY(second.findChild<AlertWidget*>());
     QCOMPARE(second.findChild<AlertWidget*>()->text(), Error(4000010, {QStringLiteral("no table")}).toString());
     QVERIFY(second.findChild<AlertWidget*>() != dialog.findChild<AlertWidget*>());
+  }
+
+  //! An item that names no list: nothing to ask for, nothing to choose.
+  void noListNamedAsksNothing()
+  {
+    ListFixture f;
+    QList<ItemDescription> withUnlisted = items();
+    withUnlisted.append(I::method("unlisted", S::Invalid, {S::Object}));
+    QVERIFY(f.start("list.thing", withUnlisted, ListFixture::table(2)));
+    ObjectSelectListDialog dialog(*f.list->getMethod("unlisted"), false);
+    QVERIFY(!dialog.isLoading());
+    QVERIFY(f.sync());
+    QVERIFY(!requestedObjectIds(f.session.server).contains(QString()));
+    QCOMPARE(f.session.server.count(Message::Command::GetTableModel), 0);
+    QVERIFY(!dialog.buttons()->button(QDialogButtonBox::Ok)->isEnabled());
   }
 
   void closingBeforeTheListArrivedAppliesNothing()

@@ -1,9 +1,7 @@
 #include <QApplication>
 #include <QFile>
-#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include "foundation/locale.hpp"
 #include "protocol/error.hpp"
@@ -165,54 +163,6 @@ private Q_SLOTS:
 
     const Error error(code, std::vector<QString>(args.begin(), args.end()));
     QCOMPARE(error.toString(), text);
-  }
-
-  void showOpensTheBoxOfItsSeverity_data()
-  {
-    QTest::addColumn<uint>("code");
-    QTest::addColumn<int>("icon");
-
-    QTest::newRow("critical") << 4000001u << int(QMessageBox::Critical);
-    QTest::newRow("warning") << 3000010u << int(QMessageBox::Warning);
-    QTest::newRow("information") << 1000001u << int(QMessageBox::Information);
-    QTest::newRow("fatal") << 6999999u << int(QMessageBox::Critical);
-    QTest::newRow("number 0") << 2000000u << -1;
-    QTest::newRow("severity 7") << 7000000u << -1;
-    QTest::newRow("severity 9") << 9000001u << -1;
-  }
-
-  void showOpensTheBoxOfItsSeverity()
-  {
-    QFETCH(uint, code);
-    QFETCH(int, icon);
-
-    QString title;
-    QString text;
-    int shownIcon = -1;
-    QTimer timer;
-    timer.setInterval(10);
-    connect(&timer, &QTimer::timeout, this,
-      [&]()
-      {
-        if(auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
-        {
-          title = box->windowTitle();
-          text = box->text();
-          shownIcon = box->icon();
-          box->done(QMessageBox::Ok);
-        }
-      });
-    timer.start();
-    const Error error(code);
-    error.show(nullptr); // returns when the box is closed, at once without a box
-    timer.stop();
-
-    QCOMPARE(shownIcon, icon);
-    if(icon >= 0)
-    {
-      QCOMPARE(title, error.codeText());
-      QCOMPARE(text, error.toString());
-    }
   }
 };
 

@@ -252,7 +252,8 @@ private Q_SLOTS:
     QCOMPARE(probe.result(), interface);
   }
 
-  void debugLineLeavesTheValueOut()
+  //! Writing logs nothing, least of all a value, which may be a credential.
+  void writesLogNothing()
   {
     Fixture f;
     QVERIFY(f.start());
@@ -266,19 +267,24 @@ private Q_SLOTS:
     qInstallMessageHandler(previous);
 
     QVERIFY(job->futureInterface().isFinished());
-    QCOMPARE(lines.size(), 1);
-    QVERIFY(lines.first().contains(QStringLiteral("\"name\"")));
-    QVERIFY(!lines.first().contains(QStringLiteral("s3cr3t")));
+    QVERIFY2(lines.isEmpty(), qPrintable(lines.join(u'\n')));
+    f.roundTrip();
+    QCOMPARE(f.session.count(Message::Command::SetProperty), 1);
   }
 
-  void plainReferenceWritesADebugLineOnly()
+  //! A plain reference path is no value to write: nothing is sent or logged.
+  void plainReferenceWritesNothing()
   {
     Fixture f;
     QVERIFY(f.start());
     const ObjectPtr interface = f.fetchInterface();
-    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("SetObjectProperties: \"device\"")));
+    static QStringList lines;
+    lines.clear();
+    const auto previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) { lines.append(text); });
     auto job = std::make_shared<SetObjectProperties>(interface, Properties{{QStringLiteral("device"), QStringLiteral("x")}});
+    qInstallMessageHandler(previous);
     QVERIFY(job->futureInterface().isFinished());
+    QVERIFY2(lines.isEmpty(), qPrintable(lines.join(u'\n')));
     f.roundTrip();
     QCOMPARE(f.session.count(Message::Command::SetProperty), 0);
     QCOMPARE(f.session.count(Message::Command::SetObjectPropertyById), 0);

@@ -1,4 +1,6 @@
+#include <QApplication>
 #include <QDir>
+#include <filesystem>
 #include <QFile>
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -280,6 +282,56 @@ private Q_SLOTS:
     help->trigger();
     QCOMPARE(m_opened.size(), 2);
     QCOMPARE(m_opened.back(), localIndex(QStringLiteral("en")));
+  }
+
+  void manualWithoutBrowserSaysWhere_data()
+  {
+    QTest::addColumn<bool>("local");
+    QTest::newRow("local manual: its path") << true;
+    QTest::newRow("online manual: its address") << false;
+  }
+
+  //! No browser took the manual: a box that does not wait says where it is.
+  void manualWithoutBrowserSaysWhere()
+  {
+    QFETCH(bool, local);
+    if(local)
+      makeManual({QStringLiteral("en")});
+    Startup::buildTranslationChain(std::filesystem::path(MORV_LANG_DIR), QStringLiteral("en-us"), true, false);
+    struct Restore
+    {
+      HelpTest& test;
+      ~Restore()
+      {
+        Locale::instance.reset();
+        Help::setUrlOpener([&test = test](const QUrl& url)
+          {
+            test.m_opened.append(url);
+            return true;
+          });
+      }
+    } restore{*this};
+    Help::setUrlOpener([this](const QUrl& url)
+      {
+        m_opened.append(url);
+        return false;
+      });
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    MessageBoxCatcher catcher;
+    action(window, "help")->trigger();
+    // the entry has returned with the box up
+    QVERIFY(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()));
+    QCOMPARE(m_opened.size(), 1);
+    QTRY_COMPARE(catcher.boxes.size(), 1);
+    const QString where = local ? QDir::toNativeSeparators(localIndex(QStringLiteral("en")).toLocalFile()) : Help::onlineManualUrl(QStringLiteral("en")).toString();
+    QCOMPARE(catcher.boxes[0].title, QStringLiteral("Help"));
+    QCOMPARE(catcher.boxes[0].text, QStringLiteral("No web browser could be opened. The manual is at:\n") + where);
+    QCOMPARE(catcher.boxes[0].icon, QMessageBox::Information);
+    QCOMPARE(catcher.boxes[0].textFormat, Qt::PlainText);
+    QTRY_VERIFY(!QApplication::activeModalWidget());
   }
 
   void forum()

@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QApplication>
+#include <QMessageBox>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QSettings>
@@ -10,10 +11,13 @@
 
 #include "windowsession.hpp"
 #include "decoderworld.hpp"
+#include "editors/methodaction.hpp"
 #include "editors/propertylineedit.hpp"
 #include "editors/propertyobjectedit.hpp"
 #include "editors/propertyspinbox.hpp"
 #include "lists/objectlistwidget.hpp"
+#include "lists/tablewidget.hpp"
+#include "mirror/tablemodel.hpp"
 #include "mirror/object.hpp"
 #include "protocol/connection.hpp"
 #include "shell/connectdialog.hpp"
@@ -23,6 +27,9 @@
 #include "shell/subwindow.hpp"
 #include "shell/workspace.hpp"
 #include "shell/worldlistdialog.hpp"
+#include "objectfetches.hpp"
+#include "requestserver.hpp"
+#include "tableserving.hpp"
 #include "testserver.hpp"
 #include "testworld.hpp"
 #include "windowtests.hpp"
@@ -350,6 +357,10 @@ private Q_SLOTS:
     QVERIFY(session.connect());
     QPointer<QWidget> widget = prepare(session, row);
     QVERIFY(widget);
+    // no window asks for an object without an id (the round trip asks for one)
+    if(!row.hold.contains(Command::GetObject))
+      QVERIFY(session.sync());
+    QVERIFY(!requestedObjectIds(session.server).contains(QString()));
 
     std::weak_ptr<Connection> connection = session.window.connection();
     session.server.closeClient();
@@ -357,6 +368,61 @@ private Q_SLOTS:
     // the world switch closed the window, the session's mirrors are freed
     QTRY_VERIFY_WITH_TIMEOUT(widget.isNull(), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(connection.expired(), 10000);
+  }
+
+  //! A refused delete's error box is up while events go on reaching the
+  //! mirror, and the session ends under it: the list's window goes with its
+  //! box, and nothing reaches either after.
+  void refusedDeleteBoxLeavesTheSessionGoing()
+  {
+    Session session;
+    RequestServer requests{session.server, session.world};
+    TableServing tables{session.server};
+    TableServing::Table table;
+    table.handle = 300;
+    table.rows = {{QStringLiteral("train_1"), QStringLiteral("Express")}};
+    tables.add(51, table);
+    requests.setMethod(51, QStringLiteral("delete"),
+      [](const RequestServer::Call& call) { return RequestServer::Result::error(4000006, {call.stringArgument(0)}); });
+    // a box that blocks would hold the test here: close any box late, so it fails instead
+    QTimer unblock;
+    unblock.setSingleShot(true);
+    connect(&unblock, &QTimer::timeout, this,
+      []()
+      {
+        if(auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+          box->done(QMessageBox::Ok);
+      });
+    QVERIFY(session.connect());
+
+    ObjectPtr train;
+    session.window.connection()->getObject(QStringLiteral("train_1"), [&train](const ObjectPtr& object, std::optional<const Error>) { train = object; });
+    QTRY_VERIFY_WITH_TIMEOUT(train, 10000);
+    session.window.showObject(QStringLiteral("world.trains"), SubWindowType::Object);
+    QPointer<QWidget> window = session.window.subWindows().value(Workspace::subWindowKey(SubWindowType::Object, QStringLiteral("world.trains")));
+    QVERIFY(window);
+    ObjectListWidget* list = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((list = descendant<ObjectListWidget>(*window)) && list->actionDelete()
+        && list->tableWidget()->tableModel() && list->tableWidget()->getRowObjectId(0) == QStringLiteral("train_1"), 10000);
+    list->tableWidget()->selectRow(0);
+
+    unblock.start(20000);
+    list->actionDelete()->trigger();
+    QPointer<QMessageBox> box;
+    QTRY_VERIFY_WITH_TIMEOUT((box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())), 10000);
+    QCOMPARE(box->windowTitle(), QStringLiteral("E0006"));
+
+    QVERIFY(session.server.pushChange(40, QStringLiteral("name"), QStringLiteral("Renamed")));
+    QTRY_COMPARE_WITH_TIMEOUT(train->getPropertyValueString(QStringLiteral("name"), QString()), QStringLiteral("Renamed"), 10000);
+    QVERIFY(box);
+    QVERIFY(box->isVisible());
+
+    train.reset();
+    session.server.closeClient();
+    QTRY_VERIFY_WITH_TIMEOUT(!session.window.connection(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 10000);
+    QVERIFY(box.isNull());
+    unblock.stop();
   }
 
   void closedFirst_data()

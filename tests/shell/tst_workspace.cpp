@@ -2,12 +2,15 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <memory>
 
+#include "../foundation/langfile.hpp"
 #include "connectwindow.hpp"
 #include "editors/alertwidget.hpp"
 #include "editors/objecteditwidget.hpp"
+#include "foundation/locale.hpp"
 #include "mirror/object.hpp"
 #include "protocol/connection.hpp"
 #include "shell/connectdialog.hpp"
@@ -199,11 +202,45 @@ private Q_SLOTS:
     s.window->showObject(QStringLiteral("world.lua_scripts"));
     s.window->showObject(QStringLiteral("World.lua_scripts"));
     s.window->showObject(QStringLiteral("train_3"));
-    // no translation table: the key is its own translation
-    QCOMPARE(titles(*s.window), (QStringList{"world:lua_scripts", "", ""}));
+    // no translation table: the key is its own translation; the others
+    // show their id until their own title comes
+    QCOMPARE(titles(*s.window), (QStringList{"world:lua_scripts", "World.lua_scripts", "train_3"}));
     s.server.holdReplies(Message::Command::GetObject, false);
     s.server.releaseHeld(Message::Command::GetObject);
     QTRY_VERIFY_WITH_TIMEOUT(s.map().value("object/train_3")->widget() != nullptr, 10000);
+  }
+
+  //! A window is never untitled: while fetching it shows the id, then a
+  //! list without a name of its own is titled by what it is and an object
+  //! whose name is empty by its id.
+  void everyWindowIsTitled()
+  {
+    QTemporaryDir dir;
+    const QString lang = dir.filePath(QStringLiteral("test.lang"));
+    QVERIFY(LangFile::write(lang, LangFile::bytes({{"class_id:list.train_route", "Routes"}})));
+    Locale::instance = std::make_unique<Locale>(lang.toStdString());
+    struct Texts
+    {
+      ~Texts() { Locale::instance.reset(); }
+    } texts;
+
+    Session s;
+    s.world.add({20, "list.train_route", {I::property("id", ValueType::String, "routes_2", PropertyFlags::AccessRead)}});
+    s.world.add({21, "train", {I::property("id", ValueType::String, "train_9"), I::property("name", ValueType::String, QString())}});
+    QVERIFY(s.open());
+    s.server.holdReplies(Message::Command::GetObject);
+    s.window->showObject(QStringLiteral("routes_2"));
+    s.window->showObject(QStringLiteral("train_9"));
+    QCOMPARE(titles(*s.window), (QStringList{"routes_2", "train_9"}));
+    s.server.holdReplies(Message::Command::GetObject, false);
+    s.server.releaseHeld(Message::Command::GetObject);
+    QTRY_VERIFY_WITH_TIMEOUT(s.map().value("object/train_9")->widget() && s.map().value("object/routes_2")->widget(), 10000);
+    QCOMPARE(titles(*s.window), (QStringList{"Routes", "train_9"}));
+
+    QVERIFY(s.server.pushChange(21, QStringLiteral("name"), QStringLiteral("Nine")));
+    QTRY_COMPARE_WITH_TIMEOUT(titles(*s.window), (QStringList{"Routes", "Nine"}), 10000);
+    QVERIFY(s.server.pushChange(21, QStringLiteral("name"), QString()));
+    QTRY_COMPARE_WITH_TIMEOUT(titles(*s.window), (QStringList{"Routes", "train_9"}), 10000);
   }
 
   void objectWithoutIdIsNeverFound()

@@ -428,6 +428,68 @@ private Q_SLOTS:
     QVERIFY(f.requests.calls(QStringLiteral("delete")).isEmpty());
   }
 
+  void refusalIsSaid_data()
+  {
+    QTest::addColumn<int>("action");
+    QTest::addColumn<int>("row");
+    //! false, true, or an error reply
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    using A = WorldListItemDelegate::Action;
+    const QString refused = Error(4000006, {QStringLiteral("<b>in use</b>")}).toString();
+    QTest::newRow("delete answered false") << int(A::Delete) << 1 << "false" << "Delete world" << "The server did not delete world \"Relay station\".";
+    QTest::newRow("delete refused") << int(A::Delete) << 1 << "error" << "E0006" << refused;
+    QTest::newRow("delete done") << int(A::Delete) << 1 << "true" << QString() << QString();
+    QTest::newRow("duplicate answered false") << int(A::Duplicate) << 0 << "false" << "Duplicate world" << "The server did not duplicate world \"Layout\".";
+    QTest::newRow("duplicate refused") << int(A::Duplicate) << 0 << "error" << "E0006" << refused;
+    QTest::newRow("duplicate done") << int(A::Duplicate) << 0 << "true" << QString() << QString();
+  }
+
+  //! A duplicate or delete the server did not do is said in a box that
+  //! does not wait; one it did shows nothing but the server's table.
+  void refusalIsSaid()
+  {
+    QFETCH(int, action);
+    QFETCH(int, row);
+    QFETCH(QString, answer);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    Fixture f;
+    const QString method = action == int(WorldListItemDelegate::Action::Delete) ? QStringLiteral("delete") : QStringLiteral("duplicate");
+    f.requests.setMethod(worldListHandle, method,
+      [answer](const RequestServer::Call&)
+      {
+        if(answer == QLatin1String("error"))
+          return Result::error(4000006, {QStringLiteral("<b>in use</b>")});
+        return Result::boolean(answer == QLatin1String("true"));
+      });
+    QVERIFY(f.session.start());
+    WorldListDialog dialog(f.session.connection, nullptr);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(loaded(dialog));
+
+    MessageBoxCatcher catcher(QMessageBox::Yes);
+    QTest::mouseClick(listOf(dialog)->viewport(), Qt::LeftButton, {}, actionPoint(dialog, row, static_cast<WorldListItemDelegate::Action>(action)));
+    QVERIFY(answered(catcher, 1));
+    QVERIFY(f.sync());
+    QTRY_COMPARE(f.requests.calls(method).size(), 1);
+    if(title.isEmpty())
+    {
+      QVERIFY(f.sync());
+      QVERIFY(TestSession::turnEventLoop());
+      QCOMPARE(catcher.boxes.size(), 1);
+      return;
+    }
+    QVERIFY(answered(catcher, 2));
+    QCOMPARE(catcher.boxes.size(), 2);
+    QCOMPARE(catcher.boxes[1].title, title);
+    QCOMPARE(catcher.boxes[1].text, text);
+    QCOMPARE(catcher.boxes[1].textFormat, Qt::PlainText);
+    QCOMPARE(catcher.boxes[1].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+  }
+
   void questionsShowTheNameAsText_data()
   {
     QTest::addColumn<int>("action");

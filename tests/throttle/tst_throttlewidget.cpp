@@ -604,13 +604,16 @@ private Q_SLOTS:
     QTest::addColumn<int>("modifiers");
     QTest::addColumn<bool>("overSlider");
     QTest::addColumn<QStringList>("sent");
+    QTest::addColumn<int>("horizontal");
 
-    QTest::newRow("up") << 120 << 0 << false << QStringList{"faster request Boolean: Boolean false"};
-    QTest::newRow("a small step up") << 15 << 0 << false << QStringList{"faster request Boolean: Boolean false"};
-    QTest::newRow("Ctrl down") << -120 << int(Qt::ControlModifier) << false << QStringList{"slower request Boolean: Boolean true"};
-    QTest::newRow("no vertical turn") << 0 << 0 << false << QStringList();
+    QTest::newRow("up") << 120 << 0 << false << QStringList{"faster request Boolean: Boolean false"} << 0;
+    QTest::newRow("a small step up") << 15 << 0 << false << QStringList{"faster request Boolean: Boolean false"} << 0;
+    QTest::newRow("Ctrl down") << -120 << int(Qt::ControlModifier) << false << QStringList{"slower request Boolean: Boolean true"} << 0;
+    QTest::newRow("no vertical turn") << 0 << 0 << false << QStringList() << 0;
+    QTest::newRow("a sideways turn") << 0 << 0 << false << QStringList() << 120;
+    QTest::newRow("sideways beside a turn up") << 120 << 0 << false << QStringList{"faster request Boolean: Boolean false"} << -120;
     QTest::newRow("over the slider: its own step") << 120 << 0 << true
-                                                   << QStringList{QStringLiteral("set_speed request Boolean: Float %1, Enum 1, Boolean false").arg(QVariant(double(160.f * 0.01f)).toString())};
+                                                   << QStringList{QStringLiteral("set_speed request Boolean: Float %1, Enum 1, Boolean false").arg(QVariant(double(160.f * 0.01f)).toString())} << 0;
   }
 
   void wheel()
@@ -619,6 +622,7 @@ private Q_SLOTS:
     QFETCH(int, modifiers);
     QFETCH(bool, overSlider);
     QFETCH(QStringList, sent);
+    QFETCH(int, horizontal);
 
     ThrottleFixture f;
     QVERIFY(f.start());
@@ -628,11 +632,13 @@ private Q_SLOTS:
     QWidget* target = overSlider ? static_cast<QWidget*>(f.slider()) : f.speedometer();
     const QPointF position(target->width() / 2, target->height() / 2);
     Log log{f};
-    QWheelEvent event(position, target->mapToGlobal(position), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::KeyboardModifiers(modifiers), Qt::NoScrollPhase, false);
+    QWheelEvent event(position, target->mapToGlobal(position), QPoint(), QPoint(horizontal, delta), Qt::NoButton, Qt::KeyboardModifiers(modifiers), Qt::NoScrollPhase, false);
     // delivered as the window system does: to the widget under the mouse, then up
     QSpontaneKeyEvent::setSpontaneous(&event);
     qApp->notify(target, &event);
     QCOMPARE(log.since(), sent);
+    // taken by the throttle: nothing behind it (the workspace) scrolls
+    QVERIFY(event.isAccepted());
   }
 
   void controlsLeaveTheKeysWithTheThrottle()
