@@ -89,10 +89,20 @@ ConnectDialog::ConnectDialog(QWidget* parent, const QString& url)
   connect(m_server, &QComboBox::currentTextChanged, this, &ConnectDialog::serverTextChanged);
   connect(m_connect, &QPushButton::clicked, this, &ConnectDialog::connectClick);
 
+  // a coarse timer may fire 5 % early: the pauses are minimums
+  m_connectTimer.setTimerType(Qt::PreciseTimer);
+  m_acceptTimer.setTimerType(Qt::PreciseTimer);
+  m_connectTimer.setSingleShot(true);
+  m_connectTimer.setInterval(defaultConnectDelay);
+  connect(&m_connectTimer, &QTimer::timeout, this, &ConnectDialog::connectClick);
+  m_acceptTimer.setSingleShot(true);
+  m_acceptTimer.setInterval(defaultAcceptDelay);
+  connect(&m_acceptTimer, &QTimer::timeout, this, &QDialog::accept);
+
   if(!url.isEmpty())
   {
     m_server->setCurrentText(url);
-    QTimer::singleShot(connectDelay, this, &ConnectDialog::connectClick);
+    m_connectTimer.start();
   }
 
   m_broadcastTimer.start(broadcastInterval);
@@ -106,6 +116,17 @@ ConnectDialog::~ConnectDialog()
   // ends, so a session nobody took over would stay open behind the dialog.
   if(result() != QDialog::Accepted && m_connection->state() != Connection::State::Disconnected)
     m_connection->disconnectFromHost();
+}
+
+void ConnectDialog::setConnectDelay(int ms)
+{
+  // an active timer starts again with the new interval
+  m_connectTimer.setInterval(ms);
+}
+
+void ConnectDialog::setAcceptDelay(int ms)
+{
+  m_acceptTimer.setInterval(ms);
 }
 
 QList<QHostAddress> ConnectDialog::interfaceBroadcastAddresses()
@@ -210,7 +231,7 @@ void ConnectDialog::stateChanged()
 
     case Connection::State::Connected:
       m_status->setText(Locale::tr(QStringLiteral("qtapp.connect_dialog:connected")));
-      QTimer::singleShot(acceptDelay, this, &QDialog::accept);
+      m_acceptTimer.start();
       break;
 
     case Connection::State::Connecting:

@@ -27,8 +27,8 @@ public:
   static constexpr quint16 defaultPort = 5740;
   static constexpr int broadcastInterval = 1000; // ms
   static constexpr int serverTimeoutTicks = 3;
-  static constexpr int connectDelay = 100; // ms, before connecting to a given server
-  static constexpr int acceptDelay = 300; // ms, between Connected and acceptance
+  static constexpr int defaultConnectDelay = 100; // ms, before connecting to a given server
+  static constexpr int defaultAcceptDelay = 300; // ms, between Connected and acceptance
 
   using BroadcastAddressProvider = std::function<QList<QHostAddress>()>;
 
@@ -45,6 +45,13 @@ public:
   //! interfaces' broadcast addresses. For tests that must not depend on the
   //! host's interfaces.
   static void setBroadcastAddressProvider(BroadcastAddressProvider provider);
+
+  int connectDelay() const { return m_connectTimer.interval(); }
+  //! A connect still to come waits the new delay from now.
+  void setConnectDelay(int ms);
+  int acceptDelay() const { return m_acceptTimer.interval(); }
+  //! An acceptance still to come waits the new delay from now.
+  void setAcceptDelay(int ms);
 
   //! The known servers' URLs and their remaining ticks, for tests.
   QMap<QUrl, int> serverCountdowns() const;
@@ -68,6 +75,8 @@ private:
   QUdpSocket* m_socket;
   QMap<QUrl, std::pair<QString, int>> m_servers;
   QTimer m_broadcastTimer;
+  QTimer m_connectTimer;
+  QTimer m_acceptTimer;
   QComboBox* m_server;
   QLineEdit* m_username;
   QLineEdit* m_password;

@@ -190,7 +190,10 @@ void MainWindow::buildMenus()
     [this]()
     {
       if(m_connection && m_connection->rootObject())
+      {
+        forgetNewWorld();
         m_connection->rootObject()->callMethod(QStringLiteral("close_world"));
+      }
     });
   menu->addSeparator();
   m_actionImportWorld = newAction(menu, "import_world", trDialog("qtapp.mainmenu:import_world"), "world_import");
@@ -525,7 +528,10 @@ void MainWindow::loadWorld()
     {
       if(result == QDialog::Accepted && m_connection && m_connection->rootObject() && !dialog->uuid().isEmpty())
         if(Method* method = m_connection->rootObject()->getMethod(QStringLiteral("load_world")))
+        {
+          forgetNewWorld();
           method->call(dialog->uuid());
+        }
       if(m_worldListDialog == dialog)
         m_worldListDialog = nullptr;
       dialog->deleteLater();
@@ -660,7 +666,7 @@ void MainWindow::connectionStateChanged()
     // before the emission has returned, so the last reference is let go later.
     disconnect(m_connection.get(), nullptr, this, nullptr);
     m_clockRequest.cancel();
-    m_newWorldRequest.cancel();
+    forgetNewWorld();
     QTimer::singleShot(0, qApp, [keep = std::move(m_connection)]() {});
     m_connection.reset();
     if(m_worldListDialog)
@@ -778,6 +784,15 @@ void MainWindow::worldChanged()
   // at once, not later: they hold the world being left
   m_wizards.newWorld.reset();
   m_wizards.addInterface.reset();
+  closeNewBoardWizards();
+  // the question is about the world being left
+  if(QMessageBox* question = m_newWorldQuestion)
+  {
+    disconnect(question, nullptr, this, nullptr);
+    question->close();
+  }
+  if(m_newWorldRequest.isPending())
+    m_worldChangedDuringNewWorld = true;
 
   if(m_world)
   {
@@ -841,7 +856,8 @@ void MainWindow::worldChanged()
   m_statusBar->worldChanged();
   updateWindowTitle();
 
-  // a switch to no world keeps the flag for the world still to come
+  // the reply said a world was made: the first world that arrives is it; a
+  // switch to no world keeps the flag for the world still to come
   if(m_newWorldRequested && m_world)
   {
     m_newWorldRequested = false;
@@ -901,6 +917,15 @@ void MainWindow::showNewBoardWizard(const ObjectPtr& board)
       wizard->deleteLater();
     });
   wizard->open();
+}
+
+void MainWindow::closeNewBoardWizards()
+{
+  for(NewBoardWizard* wizard : std::exchange(m_wizards.newBoard, {}))
+  {
+    disconnect(wizard, nullptr, this, nullptr);
+    delete wizard;
+  }
 }
 
 void MainWindow::worldClockReply(const ObjectPtr& clock)
@@ -975,14 +1000,67 @@ void MainWindow::applyUnavailable()
 
 void MainWindow::newWorld()
 {
-  if(!m_connection || !m_connection->rootObject())
+  // one call at a time: each would make a world
+  if(!m_connection || !m_connection->rootObject() || m_newWorldRequest.isPending())
+    return;
+  if(!m_world)
+  {
+    sendNewWorld();
+    return;
+  }
+  if(m_newWorldQuestion)
+  {
+    m_newWorldQuestion->activateWindow();
+    return;
+  }
+  // a new world replaces the loaded one with its unsaved edits: asked first,
+  // without a loop of its own, as the session's frames go on meanwhile
+  const QString name = Editor::titleText(m_world->getPropertyValueString(QStringLiteral("name"), QString()));
+  auto* box = new QMessageBox(QMessageBox::Question, Locale::tr(QStringLiteral("qtapp.mainmenu:new_world")),
+    Locale::tr(QStringLiteral("qtapp.mainmenu:new_world_question")).arg(name), QMessageBox::Yes | QMessageBox::No, this);
+  box->setObjectName(QStringLiteral("new_world_question"));
+  box->setTextFormat(Qt::PlainText); // the name is the server's
+  box->setDefaultButton(QMessageBox::No);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  m_newWorldQuestion = box;
+  connect(box, &QDialog::finished, this,
+    [this, box]()
+    {
+      if(box->standardButton(box->clickedButton()) == QMessageBox::Yes)
+        sendNewWorld();
+    });
+  box->open();
+}
+
+void MainWindow::sendNewWorld()
+{
+  if(!m_connection || !m_connection->rootObject() || m_newWorldRequest.isPending())
     return;
   Method* method = m_connection->rootObject()->getMethod(QStringLiteral("new_world"));
   if(!method)
     return;
-  // the new world arrives as the connection's world change; the flag tells
-  // the world switch that it was made here
-  m_newWorldRequest = PendingRequest(*m_connection, callMethod(*method, [this](std::optional<const Error> error) { m_newWorldRequested = !error; }));
+  m_newWorldRequested = false;
+  m_worldChangedDuringNewWorld = false;
+  m_newWorldRequest = PendingRequest(*m_connection, callMethod(*method, [this](std::optional<const Error> error) { newWorldReply(!error); }));
+}
+
+void MainWindow::newWorldReply(bool made)
+{
+  // the server may switch to the new world before it answers, or after
+  const bool arrived = std::exchange(m_worldChangedDuringNewWorld, false);
+  if(!made)
+    return;
+  if(arrived && m_world)
+    openNewWorldWizard();
+  else
+    m_newWorldRequested = true;
+}
+
+void MainWindow::forgetNewWorld()
+{
+  m_newWorldRequest.cancel();
+  m_newWorldRequested = false;
+  m_worldChangedDuringNewWorld = false;
 }
 
 void MainWindow::callWorldMethod(const QString& name)

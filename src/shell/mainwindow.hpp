@@ -2,8 +2,10 @@
 
 #include <QByteArray>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QList>
 #include <QMap>
+#include <QPointer>
 #include <QSet>
 #include <cstdint>
 #include <memory>
@@ -78,9 +80,11 @@ public:
   //! The checkable action of the world's edit mode.
   QAction* worldEditAction() const { return m_worldEditAction; }
   QMenu* objectsMenu() const { return m_menuObjects; }
-  //! Set when the server made the world asked for with "new world"; the world
-  //! switch consumes it.
+  //! Set when the server made the world asked for with "new world" before
+  //! that world arrived; the world switch to it consumes it.
   bool newWorldRequested() const { return m_newWorldRequested; }
+  //! The open question whether a new world may replace the loaded one, null when none is.
+  QMessageBox* newWorldQuestion() const { return m_newWorldQuestion; }
 
   void updateWindowTitle();
   //! Opens an introduction wizard that deletes itself when closed.
@@ -159,7 +163,14 @@ private:
   void markUnavailable(QAction* action);
   void applyUnavailable();
 
+  //! Asks first while a world is loaded; sends nothing while a call is pending.
   void newWorld();
+  void sendNewWorld();
+  void newWorldReply(bool made);
+  //! The world change or the session's end that the flags of a "new world" call wait for.
+  void forgetNewWorld();
+  //! Closes the new-board wizards, at once: they hold the world being left.
+  void closeNewBoardWizards();
   void callWorldMethod(const QString& name);
   void setWorldProperty(const QString& name, bool value);
   void confirmRootMethod(const QString& titleKey, const QString& questionKey, const QString& method);
@@ -183,6 +194,10 @@ private:
   BlockHighlight* const m_blockHighlight;
   ObjectPtr m_world;
   bool m_newWorldRequested = false;
+  //! The world changed while the "new world" call was pending: its reply
+  //! opens the wizard on the world it finds.
+  bool m_worldChangedDuringNewWorld = false;
+  QPointer<QMessageBox> m_newWorldQuestion;
   //! Set by the first close: the session is being ended before the window goes.
   bool m_closing = false;
   PendingRequest m_newWorldRequest;

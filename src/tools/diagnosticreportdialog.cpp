@@ -26,7 +26,6 @@
 
 namespace
 {
-constexpr int pictureDelayMs = 500;
 const QString settingsGroup = QStringLiteral("diagnostic_report");
 const QString settingPath = QStringLiteral("path");
 
@@ -94,6 +93,7 @@ DiagnosticReportDialog::DiagnosticReportDialog(QWidget* parent, Qt::WindowFlags 
 
 DiagnosticReportDialog::~DiagnosticReportDialog()
 {
+  disconnect(m_sessionEnd);
   m_request.cancel();
 }
 
@@ -110,7 +110,7 @@ void DiagnosticReportDialog::nextState()
       if(qobject_cast<QMainWindow*>(parentWidget()))
       {
         hide();
-        QTimer::singleShot(pictureDelayMs, this, &DiagnosticReportDialog::takePicture);
+        QTimer::singleShot(m_pictureDelayMs, this, &DiagnosticReportDialog::takePicture);
       }
       else
         nextState();
@@ -159,12 +159,10 @@ void DiagnosticReportDialog::requestServerReport()
   m_request = PendingRequest(*connection, connection->getServerDiagnosticReport(
     [this](const QString& serverInfo, const QString& serverLog, const QByteArray& world, std::optional<const Error> error)
     {
+      disconnect(m_sessionEnd);
       if(error)
       {
-        // the report goes without the server's parts once the user has
-        // read why and presses Ok again
-        showError(Locale::tr(QStringLiteral("qtapp.diagnostic_report_dialog:server_report_failed")).arg(error->toString()));
-        enableOk();
+        serverReportFailed(error->toString());
         return;
       }
       m_serverInfo = serverInfo;
@@ -173,6 +171,27 @@ void DiagnosticReportDialog::requestServerReport()
       // the save dialog's loop must not run inside the socket's signal
       QTimer::singleShot(0, this, &DiagnosticReportDialog::nextState);
     }));
+  if(!m_request.isPending())
+    return;
+  // an ended session drops its requests unanswered
+  m_sessionEnd = connect(connection.get(), &Connection::stateChanged, this,
+    [this, session = connection.get()]()
+    {
+      const Connection::State state = session->state();
+      if(state != Connection::State::Disconnected && state != Connection::State::SocketError)
+        return;
+      disconnect(m_sessionEnd);
+      m_request.cancel();
+      serverReportFailed(Locale::tr(QStringLiteral("qtapp.error:connection_lost")));
+    });
+}
+
+void DiagnosticReportDialog::serverReportFailed(const QString& reason)
+{
+  // the report goes without the server's parts once the user has read why
+  // and presses Ok again
+  showError(Locale::tr(QStringLiteral("qtapp.diagnostic_report_dialog:server_report_failed")).arg(reason));
+  enableOk();
 }
 
 void DiagnosticReportDialog::askAndSave()

@@ -18,7 +18,8 @@ class QVBoxLayout;
 // Collects the client information, a picture of the main window and the
 // server's diagnostic report, and saves them as one zip archive. The steps
 // run once, after Ok; a report that could not be written can be saved again,
-// and one whose server part was refused can be saved without it.
+// and one whose server part was refused, or lost with the session, can be
+// saved without it.
 class DiagnosticReportDialog : public QDialog
 {
   Q_OBJECT
@@ -38,6 +39,9 @@ public:
   //! The folder of the last report saved, the home folder when none was.
   static QString lastFolder();
 
+  //! How long the dialog stays hidden before the main window's picture is taken.
+  static constexpr int defaultPictureDelayMs = 500;
+
   explicit DiagnosticReportDialog(QWidget* parent = nullptr, Qt::WindowFlags flags = {});
   //! Cancels a pending server request.
   ~DiagnosticReportDialog() override;
@@ -50,15 +54,24 @@ public:
   //! The id of the pending server request, -1 when none.
   int requestId() const { return m_request.id(); }
 
+  int pictureDelay() const { return m_pictureDelayMs; }
+  //! Takes effect from the next picture.
+  void setPictureDelay(int ms) { m_pictureDelayMs = ms; }
+
 private:
   void takePicture();
   void requestServerReport();
   void askAndSave();
+  //! The server's part is missing: says why, and Ok saves the rest.
+  void serverReportFailed(const QString& reason);
   void showError(const QString& text);
   void enableOk();
 
   int m_state = 0;
+  int m_pictureDelayMs = defaultPictureDelayMs;
   PendingRequest m_request;
+  //! Watches the session while its request is pending: its end answers nothing.
+  QMetaObject::Connection m_sessionEnd;
   QString m_clientInfo;
   QPixmap m_picture;
   QString m_serverInfo;

@@ -86,8 +86,16 @@ LNCVProgrammer::LNCVProgrammer(std::shared_ptr<Connection> connection, QWidget* 
   m_write->setObjectName(QStringLiteral("write"));
   m_stop->setObjectName(QStringLiteral("stop"));
   m_resetTimer.setSingleShot(true);
-  m_resetTimer.setInterval(failureTimeoutMs);
+  m_resetTimer.setInterval(defaultFailureTimeoutMs);
   connect(&m_resetTimer, &QTimer::timeout, this, &LNCVProgrammer::reset);
+  if(m_connection)
+    connect(m_connection.get(), &Connection::stateChanged, this,
+      [this]()
+      {
+        const Connection::State state = m_connection->state();
+        if(state == Connection::State::Disconnected || state == Connection::State::SocketError)
+          sessionEnded();
+      });
 
   loadInterfaces();
   connect(m_interface, &QComboBox::currentIndexChanged, this, &LNCVProgrammer::updateStartEnabled);
@@ -264,6 +272,21 @@ void LNCVProgrammer::reset()
   m_programmer.reset();
 }
 
+void LNCVProgrammer::sessionEnded()
+{
+  disconnect(m_connection.get(), &Connection::stateChanged, this, nullptr);
+  m_interfacesRequest.cancel();
+  m_tableRequest.cancel();
+  m_programmerRequest.cancel();
+  m_startRequest.cancel();
+  disconnect(m_answers);
+  m_answers = {};
+  reset();
+  m_pages->widget(0)->setEnabled(false);
+  setState(State::Idle);
+  m_statusBar->showMessage(Locale::tr(QStringLiteral("qtapp.error:connection_lost")));
+}
+
 void LNCVProgrammer::start()
 {
   // a newer session: the last one's failure no longer resets anything
@@ -335,7 +358,7 @@ void LNCVProgrammer::startFailed(const std::optional<const Error>& error)
   QString text = Locale::tr("lncv_programmer:sending_start_failed");
   if(error)
     text += QLatin1Char(' ') + error->toString();
-  m_statusBar->showMessage(text, failureTimeoutMs);
+  m_statusBar->showMessage(text, failureTimeout());
   m_resetTimer.start();
 }
 
@@ -392,7 +415,7 @@ void LNCVProgrammer::readResponse(const QList<QVariant>& arguments)
 
   if(!ok)
   {
-    m_statusBar->showMessage(Locale::tr("lncv_programmer:reading_lncv_x_failed").arg(lncv), failureTimeoutMs);
+    m_statusBar->showMessage(Locale::tr("lncv_programmer:reading_lncv_x_failed").arg(lncv), failureTimeout());
     setState(State::Idle);
     return;
   }

@@ -40,8 +40,8 @@ public:
     Writing = 3,
   };
 
-  //! How long a failure stays in the status bar.
-  static constexpr int failureTimeoutMs = 3000;
+  //! How long a failure stays in the status bar before the start page comes back.
+  static constexpr int defaultFailureTimeoutMs = 3000;
 
   explicit LNCVProgrammer(std::shared_ptr<Connection> connection, QWidget* parent = nullptr, Qt::WindowFlags flags = {});
   //! Pending requests are cancelled; no stop is sent.
@@ -76,6 +76,10 @@ public:
 
   const ObjectPtr& programmer() const { return m_programmer; }
 
+  int failureTimeout() const { return m_resetTimer.interval(); }
+  //! Takes effect from the next failure.
+  void setFailureTimeout(int ms) { m_resetTimer.setInterval(ms); }
+
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -90,6 +94,8 @@ private:
   //! after the failure time-out.
   void startFailed(const std::optional<const Error>& error);
   void setInterfaceModel(const std::shared_ptr<class TableModel>& table);
+  //! The session dropped its requests unanswered: nothing can start any more.
+  void sessionEnded();
 
   std::shared_ptr<Connection> m_connection;
   PendingRequest m_interfacesRequest;

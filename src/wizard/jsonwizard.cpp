@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QRegularExpression>
 
+#include "editors/alertwidget.hpp"
 #include "foundation/locale.hpp"
 #include "mirror/object.hpp"
 #include "protocol/createinterface.hpp"
@@ -132,6 +133,11 @@ QFuture<ObjectPtr> JSONWizard::getObject(const QString& reference) const
 {
   auto it = m_objects.find(reference);
   return it != m_objects.end() ? it->second : QFuture<ObjectPtr>();
+}
+
+std::optional<Error> JSONWizard::createError() const
+{
+  return m_job ? m_job->error() : std::nullopt;
 }
 
 QString JSONWizard::translateAndReplaceVariables(const QString& text) const
@@ -397,11 +403,24 @@ void PropertyPageJSON::initializePage()
 
 void PropertyPageJSON::objectReady(const QFuture<ObjectPtr>& future)
 {
-  if(future.isCanceled() || future.resultCount() == 0)
+  if(future.isCanceled())
     return;
+  if(future.resultCount() == 0 || !future.result())
+  {
+    // a failure shown as a page without editors would pass for success
+    if(!m_json[QLatin1String("object")].toString().isEmpty() && future.isFinished() && !m_failure)
+    {
+      const std::optional<Error> error = m_wizard.createError();
+      const QString text = error ? Locale::tr(QStringLiteral("wizard.add_interface:create_failed")).arg(error->toString())
+                                 : Locale::tr(QStringLiteral("wizard.add_interface:create_not_offered"));
+      m_failure = AlertWidget::error(text, this);
+      m_failure->setObjectName(QStringLiteral("failure"));
+      layout()->addWidget(m_failure);
+      Q_EMIT completeChanged();
+    }
+    return;
+  }
   m_object = future.result();
-  if(!m_object)
-    return;
   for(const QJsonValue& name : m_json[QLatin1String("properties")].toArray())
     if(AbstractProperty* property = m_object->getProperty(name.toString()))
       addProperty(*property);
@@ -414,6 +433,17 @@ void PropertyPageJSON::cleanupPage()
   while(m_form->rowCount() > 0)
     m_form->removeRow(0);
   m_object.reset();
+  if(m_failure)
+  {
+    delete m_failure;
+    m_failure = nullptr;
+    Q_EMIT completeChanged();
+  }
+}
+
+bool PropertyPageJSON::isComplete() const
+{
+  return !m_failure && PropertyPage::isComplete();
 }
 
 int PropertyPageJSON::nextId() const

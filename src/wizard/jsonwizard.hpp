@@ -10,12 +10,14 @@
 #include <vector>
 
 #include "mirror/objectptr.hpp"
+#include "protocol/error.hpp"
 #include "wizard/listpage.hpp"
 #include "wizard/propertypage.hpp"
 #include "wizard/radiopage.hpp"
 #include "wizard/textpage.hpp"
 #include "wizard/wizard.hpp"
 
+class AlertWidget;
 class CreateInterface;
 template<class T>
 class QFutureWatcher;
@@ -45,6 +47,8 @@ public:
   //! 0 when no page has that name; creates the page the first time.
   int getPageId(const QString& name);
   QFuture<ObjectPtr> getObject(const QString& reference) const;
+  //! Why the last interface creation failed, when the server said why.
+  std::optional<Error> createError() const;
   //! Translation keys between dollar signs, then each "%name%" of a set
   //! variable; an inserted value is not searched again.
   QString translateAndReplaceVariables(const QString& text) const;
@@ -153,14 +157,20 @@ public:
 
   void initializePage() override;
   void cleanupPage() override;
+  //! Not after a failed creation: only Back and Cancel lead on.
+  bool isComplete() const override;
   int nextId() const override;
 
+  //! The failure shown in place of the editors, null when none is.
+  AlertWidget* failure() const { return m_failure; }
+
 private:
-  //! Adds the editors once the object is there; a cancelled or failed
-  //! creation gives none.
+  //! Adds the editors once the object is there; a cancelled creation gives
+  //! none, a failed one says why.
   void objectReady(const QFuture<ObjectPtr>& future);
 
   JSONWizard& m_wizard;
   std::shared_ptr<Object> m_object;
   QFutureWatcher<ObjectPtr>* m_watcher = nullptr;
+  AlertWidget* m_failure = nullptr;
 };

@@ -95,10 +95,10 @@ void useTargets(const QList<QHostAddress>& targets)
 
 //! Waits until a dialog made before the call is past the moment it connects
 //! to a given server: a timer started later, and running longer, has fired.
-bool connectDelayPassed()
+bool connectDelayPassed(const ConnectDialog& dialog)
 {
   bool passed = false;
-  QTimer::singleShot(2 * ConnectDialog::connectDelay, Qt::PreciseTimer, [&passed]() { passed = true; });
+  QTimer::singleShot(2 * dialog.connectDelay() + 10, Qt::PreciseTimer, [&passed]() { passed = true; });
   return QTest::qWaitFor([&passed]() { return passed; }, 10000);
 }
 }
@@ -367,6 +367,9 @@ private Q_SLOTS:
 
     clock.start();
     ConnectDialog dialog(nullptr, QStringLiteral("127.0.0.1:%1").arg(server.port()));
+    // the one test that runs through the pauses as a user meets them
+    QCOMPARE(dialog.connectDelay(), 100);
+    QCOMPARE(dialog.acceptDelay(), 300);
     QCOMPARE(dialog.url(), server.url());
     QStringList texts;
     connect(dialog.connection().get(), &Connection::stateChanged, &dialog,
@@ -405,6 +408,7 @@ private Q_SLOTS:
     std::weak_ptr<Connection> weak;
     {
       ConnectDialog dialog(nullptr, QStringLiteral("127.0.0.1:%1").arg(server.port()));
+      dialog.setConnectDelay(1);
       weak = dialog.connection();
       QTRY_COMPARE_WITH_TIMEOUT(dialog.connection()->state(), Connection::State::Connected, 10000);
       dialog.reject();
@@ -417,15 +421,17 @@ private Q_SLOTS:
   void emptyTextWaits()
   {
     ConnectDialog dialog(nullptr);
-    QVERIFY(connectDelayPassed());
+    dialog.setConnectDelay(20);
+    QVERIFY(connectDelayPassed(dialog));
     QCOMPARE(dialog.connection()->state(), Connection::State::Disconnected);
   }
 
   void invalidGivenServer()
   {
     ConnectDialog dialog(nullptr, QStringLiteral("http://"));
+    dialog.setConnectDelay(20);
     QVERIFY(!connectButton(dialog)->isEnabled());
-    QVERIFY(connectDelayPassed());
+    QVERIFY(connectDelayPassed(dialog));
     QCOMPARE(dialog.connection()->state(), Connection::State::Disconnected);
   }
 
@@ -452,6 +458,7 @@ private Q_SLOTS:
     QVERIFY(server.listen());
 
     ConnectDialog dialog(nullptr, QStringLiteral("127.0.0.1:%1").arg(server.port()));
+    dialog.setConnectDelay(1);
     QStringList texts;
     connect(dialog.connection().get(), &Connection::stateChanged, &dialog, [&]() { texts.append(statusLabel(dialog)->text()); });
     QTRY_VERIFY_WITH_TIMEOUT(texts.contains(text), 10000);
@@ -478,6 +485,7 @@ private Q_SLOTS:
   void socketError()
   {
     ConnectDialog dialog(nullptr, QStringLiteral("127.0.0.1:%1").arg(closedPort()));
+    dialog.setConnectDelay(1);
     QTRY_COMPARE_WITH_TIMEOUT(dialog.connection()->state(), Connection::State::SocketError, 10000);
     QCOMPARE(statusLabel(dialog)->text(), dialog.connection()->errorString());
     QVERIFY(!statusLabel(dialog)->text().isEmpty());

@@ -1,4 +1,6 @@
 #include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QSettings>
@@ -21,6 +23,7 @@
 #include "shell/serverlogwidget.hpp"
 #include "shell/startup.hpp"
 #include "shell/subwindow.hpp"
+#include "wizard/newworldwizard.hpp"
 #include "testserver.hpp"
 #include "testsession.hpp"
 #include "testworld.hpp"
@@ -31,6 +34,7 @@ namespace
 constexpr uint32_t rootHandle = 1;
 constexpr uint32_t worldHandle = 2;
 constexpr uint32_t clockHandle = 3;
+constexpr uint32_t freshWorldHandle = 30;
 
 using Item = ItemDescription;
 
@@ -217,6 +221,46 @@ struct Session : WindowSession
 {
   explicit Session(const Layout& layout = {}) { layout.fill(world); }
 };
+
+// A session whose server holds back its answers to "new_world", and has the
+// world that call makes ready to switch to ("fresh", named "Fresh").
+struct NewWorldSession : Session
+{
+  QList<TestServer::Frame> calls;
+
+  explicit NewWorldSession(const Layout& layout = {})
+    : Session(layout)
+  {
+    world.add(ObjectDescription(freshWorldHandle, QStringLiteral("world"),
+      {
+        Item::property(QStringLiteral("id"), ValueType::String, QStringLiteral("fresh"), PropertyFlags::AccessRead),
+        Item::property(QStringLiteral("name"), ValueType::String, QStringLiteral("Fresh")),
+      }));
+    server.setHandler(Message::Command::CallMethod, [this](const TestServer::Frame& frame) { calls.append(frame); });
+  }
+
+  //! The server switches to the world named; an empty id closes the world.
+  bool switchTo(const QString& id)
+  {
+    if(!server.pushChange(rootHandle, QStringLiteral("world"), id))
+      return false;
+    return QTest::qWaitFor(
+      [&]()
+      {
+        const ObjectPtr& shown = window.world();
+        return id.isEmpty() ? !shown : shown && shown->getPropertyValueString(QStringLiteral("id"), QString()) == id;
+      },
+      10000);
+  }
+
+  //! The open new-world wizards, and the name its page edits.
+  int wizards() const { return static_cast<int>(window.findChildren<NewWorldWizard*>().size()); }
+  QString wizardName() const
+  {
+    auto* edit = window.newWorldWizard() ? window.newWorldWizard()->findChild<QLineEdit*>() : nullptr;
+    return edit ? edit->text() : QString();
+  }
+};
 }
 
 // The main window with a session: taking it over, world state, enabling, loss.
@@ -250,6 +294,11 @@ private Q_SLOTS:
       {
         auto* dialog = session.window.findChild<ConnectDialog*>();
         QVERIFY(dialog);
+        // the window's dialog pauses as a dialog does; this one, shorter
+        QCOMPARE(dialog->connectDelay(), ConnectDialog::defaultConnectDelay);
+        QCOMPARE(dialog->acceptDelay(), ConnectDialog::defaultAcceptDelay);
+        dialog->setConnectDelay(30);
+        dialog->setAcceptDelay(90);
         connect(dialog->connection().get(), &Connection::stateChanged, dialog,
           [&, dialog]()
           {
@@ -264,10 +313,10 @@ private Q_SLOTS:
     QVERIFY(session.connect());
     const qint64 tookOverAt = clock.elapsed();
 
-    QVERIFY2(clientAt >= 95, qPrintable(QString::number(clientAt)));
+    QVERIFY2(clientAt >= 28, qPrintable(QString::number(clientAt)));
     QVERIFY(connectedAt >= 0);
     QVERIFY(!heldWhileDialogOpen);
-    QVERIFY2(tookOverAt - connectedAt >= 295, qPrintable(QString::number(tookOverAt - connectedAt)));
+    QVERIFY2(tookOverAt - connectedAt >= 88, qPrintable(QString::number(tookOverAt - connectedAt)));
     QVERIFY(!session.window.findChild<ConnectDialog*>()); // deleted after exec
 
     const auto logins = session.server.frames(Message::Command::Login);
@@ -543,7 +592,7 @@ private Q_SLOTS:
           session.server.reply(frame);
       });
     QVERIFY(session.connect());
-    MessageBoxCatcher catcher;
+    MessageBoxCatcher catcher(QMessageBox::Yes);
     action(session.window, "new_world")->trigger();
     QVERIFY(session.server.waitForFrame(Message::Command::CallMethod));
     const auto frame = session.server.frames(Message::Command::CallMethod).first();
@@ -552,7 +601,156 @@ private Q_SLOTS:
     // the reply, error or not, has been handled once a later request is answered
     QVERIFY(session.sync());
     QCOMPARE(session.window.newWorldRequested(), !fails);
-    QVERIFY(catcher.boxes.isEmpty());
+    // the question first, no box after it
+    QCOMPARE(catcher.boxes.size(), 1);
+  }
+
+  //! With a world loaded, New world asks first whether that world may be
+  //! closed; the question has no loop of its own and only Yes sends the call.
+  void newWorldAsksFirst_data()
+  {
+    QTest::addColumn<int>("answer"); // QMessageBox::Yes, No, or 0: the world goes while the question is open
+    QTest::newRow("yes") << int(QMessageBox::Yes);
+    QTest::newRow("no") << int(QMessageBox::No);
+    QTest::newRow("world closed meanwhile") << 0;
+  }
+
+  void newWorldAsksFirst()
+  {
+    QFETCH(int, answer);
+    NewWorldSession session;
+    QVERIFY(session.connect());
+    action(session.window, "new_world")->trigger();
+    // back from the trigger with the question open: it was not run in a loop
+    QPointer<QMessageBox> question = session.window.newWorldQuestion();
+    QVERIFY(question);
+    QVERIFY(question->isVisible());
+    QCOMPARE(question->windowModality(), Qt::WindowModal);
+    QVERIFY(question->testAttribute(Qt::WA_DeleteOnClose));
+    QCOMPARE(question->windowTitle(), QStringLiteral("qtapp.mainmenu:new_world"));
+    QCOMPARE(question->textFormat(), Qt::PlainText);
+    QCOMPARE(question->standardButtons(), QMessageBox::StandardButtons(QMessageBox::Yes | QMessageBox::No));
+    QCOMPARE(question->defaultButton(), question->button(QMessageBox::No));
+    // a second Ctrl+N finds it open
+    action(session.window, "new_world")->trigger();
+    QCOMPARE(session.window.findChildren<QMessageBox*>().size(), 1);
+    QVERIFY(session.sync());
+    QVERIFY(session.calls.isEmpty());
+
+    if(answer == 0)
+    {
+      QVERIFY(session.switchTo(QString()));
+      QTRY_VERIFY(!question);
+    }
+    else
+    {
+      question->button(static_cast<QMessageBox::StandardButton>(answer))->click();
+      QTRY_VERIFY(!question);
+    }
+    QVERIFY(!session.window.newWorldQuestion());
+    QVERIFY(session.sync());
+    QCOMPARE(session.calls.size(), answer == QMessageBox::Yes ? 1 : 0);
+    if(!session.calls.isEmpty())
+      QCOMPARE(session.calls[0].payload(), ItemEvents::callMethodPayload(rootHandle, QStringLiteral("new_world"), ValueType::Invalid));
+  }
+
+  //! The new-world wizard opens once, on the world the call made, whether the
+  //! server switches to it before it answers or after; a second Ctrl+N while
+  //! the call is pending sends nothing, and later switches open no wizard.
+  void newWorldWizardOnTheNewWorld_data()
+  {
+    QTest::addColumn<bool>("worldFirst");
+    QTest::addColumn<bool>("loaded"); // a world is loaded when the call is made
+    QTest::newRow("world, then reply") << true << true;
+    QTest::newRow("reply, then world") << false << true;
+    QTest::newRow("world, then reply, none loaded") << true << false;
+    QTest::newRow("reply, then world, none loaded") << false << false;
+  }
+
+  void newWorldWizardOnTheNewWorld()
+  {
+    QFETCH(bool, worldFirst);
+    QFETCH(bool, loaded);
+    Layout layout;
+    if(!loaded)
+      layout.worldId.clear();
+    NewWorldSession session(layout);
+    QVERIFY(session.connect());
+    MessageBoxCatcher yes(QMessageBox::Yes);
+    action(session.window, "new_world")->trigger();
+    QTRY_COMPARE(session.calls.size(), 1);
+    action(session.window, "new_world")->trigger();
+    QVERIFY(session.sync());
+    QCOMPARE(session.calls.size(), 1);
+    QCOMPARE(yes.boxes.size(), loaded ? 1 : 0);
+
+    if(worldFirst)
+    {
+      if(loaded)
+        QVERIFY(session.switchTo(QString())); // the old world closes first
+      QVERIFY(session.switchTo(QStringLiteral("fresh")));
+      QVERIFY(session.sync());
+      QCOMPARE(session.wizards(), 0);
+      session.server.reply(session.calls[0]);
+    }
+    else
+    {
+      session.server.reply(session.calls[0]);
+      QVERIFY(session.sync());
+      QCOMPARE(session.wizards(), 0);
+      QVERIFY(session.window.newWorldRequested());
+      QVERIFY(session.switchTo(QStringLiteral("fresh")));
+    }
+    QTRY_VERIFY(session.window.newWorldWizard());
+    QCOMPARE(session.wizards(), 1);
+    QCOMPARE(session.wizardName(), QStringLiteral("Fresh"));
+    QVERIFY(!session.window.newWorldRequested());
+
+    // the wizard is done; closing and loading another world opens none
+    session.window.newWorldWizard()->accept();
+    QTRY_COMPARE(session.wizards(), 0);
+    QVERIFY(session.switchTo(QString()));
+    QVERIFY(session.switchTo(QStringLiteral("world")));
+    QVERIFY(session.sync());
+    QCOMPARE(session.wizards(), 0);
+    QCOMPARE(session.calls.size(), 1);
+  }
+
+  //! A session that ends with a "new_world" call pending, or answered but
+  //! its world not yet come, leaves no wizard for the next session's world.
+  void newWorldForgottenWithItsSession_data()
+  {
+    QTest::addColumn<bool>("answered");
+    QTest::newRow("pending") << false;
+    QTest::newRow("answered") << true;
+  }
+
+  void newWorldForgottenWithItsSession()
+  {
+    QFETCH(bool, answered);
+    Layout layout;
+    layout.worldId.clear();
+    NewWorldSession session(layout);
+    QVERIFY(session.connect());
+    action(session.window, "new_world")->trigger();
+    QTRY_COMPARE(session.calls.size(), 1);
+    if(answered)
+    {
+      session.server.reply(session.calls[0]);
+      QVERIFY(session.sync());
+      QVERIFY(session.window.newWorldRequested());
+    }
+    session.server.closeClient();
+    QTRY_VERIFY_WITH_TIMEOUT(!session.window.connection(), 10000);
+    QVERIFY(!session.window.newWorldRequested());
+
+    // the next session has a world from the start
+    session.world.object(rootHandle)->item(QStringLiteral("world"))->value = QStringLiteral("fresh");
+    QVERIFY(session.connect());
+    QTRY_VERIFY(session.window.world());
+    QVERIFY(session.sync());
+    QCOMPARE(session.wizards(), 0);
+    QCOMPARE(session.calls.size(), 1);
   }
 
   void clockAction()

@@ -43,6 +43,8 @@ constexpr uint32_t worldHandle = 2;
 constexpr uint32_t controllersHandle = 3;
 constexpr uint32_t programmerHandle = 4;
 constexpr int moduleId = 100;
+//! The failure time-out the tests run with.
+constexpr int shortFailureTimeout = 200;
 
 const QByteArray lncvRows =
   "<lncv lncv=\"0\"><name>Address</name><value min=\"1\" max=\"4095\"/></lncv>"
@@ -62,6 +64,8 @@ struct ProgrammerSession
   LNCVFolder folder;
   std::unique_ptr<LNCVProgrammer> programmer;
   bool startAccepted = true;
+  //! Each status text as it came, with " | start page" while the start page is usable.
+  QStringList messages;
 
   explicit ProgrammerSession(bool withGetProgrammer = true, bool programmerStarts = true)
   {
@@ -101,6 +105,8 @@ struct ProgrammerSession
     if(!session.start())
       return false;
     programmer = std::make_unique<LNCVProgrammer>(session.connection);
+    QObject::connect(programmer->findChild<QStatusBar*>(), &QStatusBar::messageChanged, programmer.get(),
+      [this](const QString& text) { messages.append(text + (pages()->widget(0)->isEnabled() ? QStringLiteral(" | start page") : QString())); });
     programmer->resize(600, 400);
     programmer->show();
     if(!TestSession::waitUntil([this]() { return interfaceBox()->count() == 3 && !interfaceBox()->itemText(2).isEmpty(); }))
@@ -507,15 +513,74 @@ private Q_SLOTS:
       s.requests.setMethod(programmerHandle, QStringLiteral("start"),
         [startError](const RequestServer::Call&) { return Result::error(static_cast<uint32_t>(startError), {QStringLiteral("x")}); });
     QVERIFY(s.open());
+    QCOMPARE(s.programmer->failureTimeout(), LNCVProgrammer::defaultFailureTimeoutMs);
+    s.programmer->setFailureTimeout(shortFailureTimeout);
     s.start();
-    QTRY_VERIFY(s.status() != trText("lncv_programmer:sending_start"));
-    QCOMPARE(s.status(), status);
-    QVERIFY(!s.pages()->widget(0)->isEnabled());
     // the failure stays, then the start page comes back
-    QTRY_VERIFY_WITH_TIMEOUT(s.pages()->widget(0)->isEnabled(), LNCVProgrammer::failureTimeoutMs + 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(s.pages()->widget(0)->isEnabled(), 10000);
+    const qsizetype sending = s.messages.indexOf(trText("lncv_programmer:sending_start"));
+    QVERIFY2(sending >= 0, qPrintable(s.messages.join(QLatin1Char('/'))));
+    // shown with the start page off
+    QCOMPARE(s.messages.value(sending + 1), status);
     QCOMPARE(s.pages()->currentIndex(), 0);
     QVERIFY(!s.programmer->programmer());
     QCOMPARE(s.status(), QString());
+  }
+
+  //! The one run through the failure time-out as a user meets it.
+  void failureStaysThreeSeconds()
+  {
+    ProgrammerSession s;
+    s.startAccepted = false;
+    QVERIFY(s.open());
+    QCOMPARE(s.programmer->failureTimeout(), 3000);
+    QElapsedTimer clock;
+    clock.start();
+    s.start();
+    QTRY_COMPARE(s.status(), trText("lncv_programmer:sending_start_failed"));
+    QTRY_VERIFY_WITH_TIMEOUT(s.pages()->widget(0)->isEnabled(), 15000);
+    QVERIFY2(clock.elapsed() >= 2990, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(s.status(), QString());
+  }
+
+  //! The session ends while the programmer waits for the server: the window
+  //! says so, stays on its start page with Start off, and sends nothing more.
+  void sessionEndsWhilePending_data()
+  {
+    QTest::addColumn<QString>("method");
+    QTest::newRow("get_lncv_programmer") << "get_lncv_programmer";
+    QTest::newRow("start") << "start";
+    QTest::newRow("started") << "";
+  }
+
+  void sessionEndsWhilePending()
+  {
+    QFETCH(QString, method);
+    ProgrammerSession s;
+    if(!method.isEmpty())
+      s.requests.setMethod(method == QLatin1String("start") ? programmerHandle : worldHandle, method, [](const RequestServer::Call&) { return Result::none(); });
+    QVERIFY(s.open());
+    s.programmer->setFailureTimeout(shortFailureTimeout);
+    s.start();
+    if(method.isEmpty())
+      QTRY_COMPARE(s.status(), trText("lncv_programmer:waiting_for_module_to_respond"));
+    else
+      QTRY_COMPARE(s.requests.calls(method).size(), 1);
+    const qsizetype sent = s.session.server.frames().size();
+
+    s.session.server.closeClient();
+    QTRY_COMPARE_WITH_TIMEOUT(s.session.connection->state(), Connection::State::Disconnected, 10000);
+    QCOMPARE(s.status(), trText("qtapp.error:connection_lost"));
+    QCOMPARE(s.pages()->currentIndex(), 0);
+    QVERIFY(!s.pages()->widget(0)->isEnabled());
+    QVERIFY(!s.programmer->programmer());
+    QCOMPARE(s.programmer->state(), LNCVProgrammer::State::Idle);
+    // past the failure time-out: nothing brings Start back
+    QTest::qWait(3 * shortFailureTimeout);
+    QVERIFY(!s.pages()->widget(0)->isEnabled());
+    QCOMPARE(s.status(), trText("qtapp.error:connection_lost"));
+    QCOMPARE(s.session.server.frames().size(), sent);
+    s.programmer.reset();
   }
 
   void newStartOutlivesAnEarlierFailure()
@@ -523,8 +588,10 @@ private Q_SLOTS:
     ProgrammerSession s;
     s.startAccepted = false;
     QVERIFY(s.open());
+    // long enough to be still running when Start is pressed again
+    s.programmer->setFailureTimeout(400);
     s.start();
-    QTRY_COMPARE(s.status(), trText("lncv_programmer:sending_start_failed"));
+    QTRY_VERIFY(s.messages.contains(trText("lncv_programmer:sending_start_failed")));
     QElapsedTimer clock;
     clock.start();
     s.startAccepted = true;
@@ -532,7 +599,7 @@ private Q_SLOTS:
     QTest::mouseClick(s.button("start"), Qt::LeftButton);
     QTRY_COMPARE(s.status(), trText("lncv_programmer:waiting_for_module_to_respond"));
     // past the time the failure would have reset the window
-    QTest::qWait(std::max<int>(0, LNCVProgrammer::failureTimeoutMs + 300 - static_cast<int>(clock.elapsed())));
+    QTest::qWait(std::max<int>(0, 500 - static_cast<int>(clock.elapsed())));
     QCOMPARE(s.pages()->currentIndex(), 1);
     QVERIFY(s.programmer->programmer());
   }

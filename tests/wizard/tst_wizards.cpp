@@ -16,6 +16,7 @@
 #include <filesystem>
 
 #include "../shell/demowindow.hpp"
+#include "../shell/messageboxcatcher.hpp"
 #include "../shell/windowtests.hpp"
 #include "demoitems.hpp"
 #include "demoserver.hpp"
@@ -405,6 +406,60 @@ private Q_SLOTS:
     QTRY_VERIFY(!b);
   }
 
+  //! The new-board wizards hold a board of the world: they close at once
+  //! when the world switches or the session ends, and write nothing back.
+  void newBoardWizardsCloseWithTheirWorld_data()
+  {
+    QTest::addColumn<bool>("sessionEnds");
+    QTest::newRow("world closed") << false;
+    QTest::newRow("session ended") << true;
+  }
+
+  void newBoardWizardsCloseWithTheirWorld()
+  {
+    QFETCH(bool, sessionEnds);
+    TestSession session;
+    describe(session, {});
+    QVERIFY(session.server.listen());
+    MainWindow window;
+    QVERIFY(connectWindow(window, session.server));
+    QVERIFY(window.world());
+    ObjectPtr first;
+    ObjectPtr second;
+    window.connection()->getObject(QStringLiteral("board_1"), [&](const ObjectPtr& board, std::optional<const Error>) { first = board; });
+    window.connection()->getObject(QStringLiteral("board_2"), [&](const ObjectPtr& board, std::optional<const Error>) { second = board; });
+    QTRY_VERIFY_WITH_TIMEOUT(first && second, timeout);
+    window.showNewBoardWizard(first);
+    window.showNewBoardWizard(second);
+    QPointer<NewBoardWizard> a = window.newBoardWizards()[0];
+    QPointer<NewBoardWizard> b = window.newBoardWizards()[1];
+    a->next(); // on the name page
+    // the user's rename, as the server echoes it: a cancel would write "Station" back
+    QVERIFY(session.server.pushChange(boardHandle, QStringLiteral("name"), QStringLiteral("Yard")));
+    QTRY_COMPARE_WITH_TIMEOUT(first->getPropertyValueString(QStringLiteral("name"), QString()), QStringLiteral("Yard"), timeout);
+    const qsizetype sent = session.server.frames().size();
+
+    if(sessionEnds)
+    {
+      session.server.closeClient();
+      QTRY_VERIFY_WITH_TIMEOUT(!window.connection(), timeout);
+    }
+    else
+    {
+      QVERIFY(session.server.pushChange(rootHandle, QStringLiteral("world"), QString()));
+      QTRY_VERIFY_WITH_TIMEOUT(!window.world(), timeout);
+    }
+    // at once, with the switch
+    QVERIFY(!a && !b);
+    QVERIFY(window.newBoardWizards().empty());
+    if(!sessionEnds)
+      QVERIFY(TestSession::roundTrip(*window.connection()));
+    QVERIFY(writes(session.server).isEmpty());
+    if(sessionEnds)
+      QCOMPARE(session.server.frames().size(), sent);
+    TestSession::endSession(window.connection(), session.server);
+  }
+
   void introductionFromTheHelpMenu()
   {
     MainWindow window;
@@ -467,8 +522,15 @@ private Q_SLOTS:
     const uint32_t layout = window.world()->handle();
     QVERIFY(!window.newWorldWizard());
 
+    const QString layoutName = window.world()->getPropertyValueString(QStringLiteral("name"), QString());
+    QVERIFY(!layoutName.isEmpty());
+    MessageBoxCatcher yes(QMessageBox::Yes);
     window.findChild<QAction*>(QStringLiteral("new_world"))->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(window.newWorldWizard(), timeout);
+    // asked first: the layout is closed
+    QCOMPARE(yes.boxes.size(), 1);
+    QCOMPARE(yes.boxes[0].text, QStringLiteral("A new world closes the loaded world \"%1\". Changes that were not saved are lost.\n\nCreate a new world?")
+                                  .arg(layoutName));
     QVERIFY(window.world()->handle() != layout);
     QVERIFY(!window.newWorldRequested());
     QPointer<NewWorldWizard> wizard = window.newWorldWizard();
