@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -343,10 +344,33 @@ private Q_SLOTS:
     const QString file = m_dir.filePath(QStringLiteral("offline.zip"));
     save.answers = {file};
 
-    QPointer<DiagnosticReportDialog> dialog = session.openDialog();
+    // the one run through the pause before the picture as a user meets it
+    QPointer<DiagnosticReportDialog> dialog = session.openDialog(-1);
     QVERIFY(dialog);
+    QCOMPARE(dialog->pictureDelay(), DiagnosticReportDialog::defaultPictureDelayMs);
+    QCOMPARE(dialog->pictureDelay(), 500);
+    QElapsedTimer clock;
+    bool hidden = false;
+    qint64 shownAgainAt = -1;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this,
+      [&]()
+      {
+        if(!dialog)
+          return;
+        if(!dialog->isVisible())
+          hidden = true;
+        else if(hidden && shownAgainAt < 0)
+          shownAgainAt = clock.elapsed();
+      });
+    watch.start(5);
+    clock.start();
     QTest::mouseClick(button(*dialog, "create_report"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!dialog, 10000);
+    QVERIFY(hidden);
+    // shown again for the save dialog, or gone with it: the picture came first
+    const qint64 doneAt = shownAgainAt >= 0 ? shownAgainAt : clock.elapsed();
+    QVERIFY2(doneAt >= 495, qPrintable(QString::number(doneAt)));
 
     const auto entries = readArchive(file);
     QCOMPARE(names(entries), (QStringList{clientInfoEntry, pictureEntry}));
@@ -442,6 +466,44 @@ private Q_SLOTS:
     QCOMPARE(save.asked.size(), 2);
     QVERIFY(save.asked[0].path.startsWith(QStandardPaths::writableLocation(QStandardPaths::HomeLocation) + QLatin1Char('/')));
     QVERIFY(save.asked[1].path.startsWith(folder + QStringLiteral("/morvikelund_diagnostic_report_")));
+  }
+
+  //! The session ends while the server's part is pending: the dialog says
+  //! that part is missing, and Ok saves the client's part.
+  void serverPartLostWithTheSession()
+  {
+    WindowSession session;
+    session.requests->serverInfo = "info";
+    session.requests->hold(Message::Command::GetServerDiagnosticReport);
+    QVERIFY(session.connect());
+    SaveDialog save;
+    const QString file = m_dir.filePath(QStringLiteral("lost.zip"));
+    save.answers = {file};
+
+    QPointer<DiagnosticReportDialog> dialog = session.openDialog();
+    QVERIFY(dialog);
+    QPushButton* ok = button(*dialog, "create_report");
+    QTest::mouseClick(ok, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(session.requests->heldCount(Message::Command::GetServerDiagnosticReport) == 1, 10000);
+    QTRY_VERIFY(dialog->isVisible());
+    QVERIFY(!ok->isEnabled());
+    const qsizetype sent = session.server.frames().size();
+
+    session.server.closeClient();
+    QTRY_VERIFY_WITH_TIMEOUT(ok->isEnabled(), 10000);
+    QVERIFY(!session.window.connection());
+    auto* alert = dialog->findChild<AlertWidget*>(QStringLiteral("error"));
+    QVERIFY(alert);
+    QCOMPARE(alert->text(), QStringLiteral("The server's part of the report is missing: The connection to the server was lost."));
+    QTRY_VERIFY(alert->isVisible());
+    QCOMPARE(dialog->requestId(), -1);
+    QVERIFY(save.asked.isEmpty());
+
+    QTest::mouseClick(ok, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog, 10000);
+    QCOMPARE(save.asked.size(), 1);
+    QCOMPARE(names(readArchive(file)), (QStringList{clientInfoEntry, pictureEntry}));
+    QCOMPARE(session.server.frames().size(), sent);
   }
 
   void pendingRequestCancelledOnClose()

@@ -52,8 +52,9 @@ struct WindowSession
     return server.listen() && connectWindow(window, server);
   }
 
-  //! Shows the window and opens the report dialog from the Help menu.
-  DiagnosticReportDialog* openDialog()
+  //! Shows the window and opens the report dialog from the Help menu; the
+  //! dialog waits that long before the picture (negative: as it would).
+  DiagnosticReportDialog* openDialog(int pictureDelayMs = 10)
   {
     window.show();
     if(!QTest::qWaitForWindowExposed(&window))
@@ -62,6 +63,9 @@ struct WindowSession
     if(!action || !action->isEnabled())
       return nullptr;
     action->trigger();
-    return window.findChild<DiagnosticReportDialog*>();
+    auto* dialog = window.findChild<DiagnosticReportDialog*>();
+    if(dialog && pictureDelayMs >= 0)
+      dialog->setPictureDelay(pictureDelayMs);
+    return dialog;
   }
 };

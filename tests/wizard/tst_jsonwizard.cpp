@@ -18,6 +18,8 @@
 #include "../foundation/langfile.hpp"
 #include "../shell/demowindow.hpp"
 #include "../shell/windowtests.hpp"
+#include "editors/alertwidget.hpp"
+#include "protocol/error.hpp"
 #include "democlient.hpp"
 #include "demoitems.hpp"
 #include "demoserver.hpp"
@@ -469,6 +471,61 @@ private Q_SLOTS:
       QTRY_COMPARE_WITH_TIMEOUT(demo.demoWorld().listEntries(QStringLiteral("world.interfaces")), before, timeout);
       delete wizard;
     }
+    QVERIFY(session.end());
+  }
+
+  //! The server refuses "create": the settings page says why in place of its
+  //! editors, Next stays off, Back and Cancel work and nothing is left behind.
+  void refusedCreateIsShown()
+  {
+    Startup::buildTranslationChain(std::filesystem::path(MORV_LANG_DIR), QStringLiteral("en-us"), true, false);
+    DemoServer demo(demoTestOptions());
+    QVERIFY(demo.start(nullptr));
+    DemoClient session(demo.url());
+    QVERIFY(session.waitConnected());
+    const QStringList before = demo.demoWorld().listEntries(QStringLiteral("world.interfaces"));
+    const uint32_t list = demo.demoWorld().handleOf(QStringLiteral("world.interfaces"));
+    const RequestServer::Handler create = demo.requests().method(list, QStringLiteral("create"));
+    QVERIFY(create);
+    const QStringList reason{QStringLiteral("interface.ecos")};
+    demo.requests().setMethod(list, QStringLiteral("create"),
+      [&reason](const RequestServer::Call&) { return RequestServer::Result::error(DemoItems::ErrorCode::notPossible, reason); });
+
+    AddInterfaceWizard wizard(session.connection->world());
+    wizard.show();
+    wizard.next();
+    const QString choicePage = wizard.currentPage()->title();
+    QVERIFY(choose(wizard, 2)); // ESU ECoS: creates at once
+    wizard.next();
+    auto* page = dynamic_cast<PropertyPageJSON*>(wizard.currentPage());
+    QVERIFY(page);
+    QTRY_VERIFY_WITH_TIMEOUT(page->failure(), timeout);
+    QCOMPARE(page->failure()->text(),
+      QStringLiteral("The server did not create the interface: ") + Error(DemoItems::ErrorCode::notPossible, {reason.first()}).toString());
+    QTRY_VERIFY(page->failure()->isVisible());
+    QCOMPARE(formRows(page), 0);
+    QVERIFY(!wizard.button(QWizard::NextButton)->isEnabled());
+    QVERIFY(!wizard.button(QWizard::FinishButton)->isVisible());
+    QVERIFY(wizard.button(QWizard::BackButton)->isEnabled());
+    QVERIFY(wizard.button(QWizard::CancelButton)->isEnabled());
+    QCOMPARE(demo.requests().calls(QStringLiteral("create")).size(), 1);
+    QCOMPARE(demo.demoWorld().listEntries(QStringLiteral("world.interfaces")), before);
+
+    // Back to the choice, which the server now takes
+    wizard.back();
+    QCOMPARE(wizard.currentPage()->title(), choicePage);
+    demo.requests().setMethod(list, QStringLiteral("create"), create);
+    QVERIFY(choose(wizard, 2));
+    wizard.next();
+    QCOMPARE(wizard.currentPage(), page);
+    QTRY_VERIFY_WITH_TIMEOUT(formRows(page) > 0, timeout);
+    QVERIFY(!page->failure());
+    QVERIFY(wizard.button(QWizard::NextButton)->isEnabled());
+    QCOMPARE(demo.demoWorld().listEntries(QStringLiteral("world.interfaces")).size(), before.size() + 1);
+
+    // Cancel takes the interface away again
+    wizard.reject();
+    QTRY_COMPARE_WITH_TIMEOUT(demo.demoWorld().listEntries(QStringLiteral("world.interfaces")), before, timeout);
     QVERIFY(session.end());
   }
 
