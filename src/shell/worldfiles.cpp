@@ -9,13 +9,13 @@
 #include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
-#include <QTimer>
 
 #include "foundation/locale.hpp"
 #include "mirror/object.hpp"
 #include "protocol/connection.hpp"
 #include "protocol/error.hpp"
 #include "protocol/message.hpp"
+#include "protocol/pendingrequest.hpp"
 #include "shell/mainwindow.hpp"
 #include "shell/plainmessagebox.hpp"
 
@@ -62,13 +62,46 @@ void critical(QWidget* parent, const char* titleKey, const QString& text)
   execPlainMessageBox(QMessageBox::Critical, tr(titleKey), text, QMessageBox::Ok, parent);
 }
 
-//! The same box from the event loop: a reply callback runs inside the
-//! socket's signal, where a modal loop would hold up the session's frames.
+//! The same box for the end of a request, shown without a loop of its own
+//! and without blocking: the reply may come while the user works in another
+//! dialog (the next import's file dialog), which a modal box would block
+//! until it was found and closed.
 void criticalLater(const QPointer<MainWindow>& window, const char* titleKey, const QString& text)
 {
   if(!window)
     return;
-  QTimer::singleShot(0, window, [window, titleKey, text]() { critical(window, titleKey, text); });
+  auto* box = new QMessageBox(QMessageBox::Critical, tr(titleKey), text, QMessageBox::Ok, window);
+  box->setTextFormat(Qt::PlainText);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setWindowModality(Qt::NonModal);
+  box->show();
+}
+
+//! Sends the request and says when the session ends before its reply: an
+//! ended session drops its requests unanswered.
+void sendWatched(const std::shared_ptr<Connection>& connection, std::unique_ptr<Message>& request, MainWindow& mainWindow,
+  const char* titleKey, std::function<void(const std::shared_ptr<Message>&)> handle)
+{
+  QPointer<MainWindow> window(&mainWindow);
+  QPointer<QObject> watch = new QObject(&mainWindow);
+  const int id = request->requestId();
+  connection->send(request,
+    [watch, handle = std::move(handle)](const std::shared_ptr<Message>& reply)
+    {
+      delete watch.data();
+      handle(reply);
+    });
+  auto pending = std::make_shared<PendingRequest>(*connection, id);
+  QObject::connect(connection.get(), &Connection::stateChanged, watch,
+    [watch, window, pending, session = connection.get(), titleKey]()
+    {
+      const Connection::State state = session->state();
+      if(state != Connection::State::Disconnected && state != Connection::State::SocketError)
+        return;
+      if(pending->isPending())
+        criticalLater(window, titleKey, tr("qtapp.error:connection_lost"));
+      watch->deleteLater();
+    });
 }
 
 //! Writes all bytes through a save file, so an existing file is replaced only
@@ -175,7 +208,7 @@ void WorldFiles::importWorld(MainWindow& mainWindow)
   auto request = Message::newRequest(Message::Command::ImportWorld);
   request->write(bytes);
   QPointer<MainWindow> window(&mainWindow);
-  connection->send(request,
+  sendWatched(connection, request, mainWindow, "qtapp:import_world_failed",
     [window](const std::shared_ptr<Message>& reply)
     {
       if(!reply->isResponse() || !reply->isError())
@@ -207,7 +240,7 @@ void WorldFiles::exportWorld(MainWindow& mainWindow)
 
   auto request = Message::newRequest(Message::Command::ExportWorld);
   QPointer<MainWindow> window(&mainWindow);
-  connection->send(request,
+  sendWatched(connection, request, mainWindow, "qtapp:export_world_failed",
     [window, fileName](const std::shared_ptr<Message>& reply)
     {
       if(!reply->isPlainResponse())

@@ -6,8 +6,9 @@
 #include <QMessageBox>
 #include <QTimer>
 
-// Answers the modal message boxes that open while it lives: records what
-// each one showed, then presses the given button (or rejects the box).
+// Answers the message boxes that open while it lives, modal or shown without
+// blocking: records what each one showed, then presses the given button (or
+// rejects the box).
 class MessageBoxCatcher
 {
 public:
@@ -28,6 +29,9 @@ public:
       [this, answer]()
       {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        // a box that blocks nothing is shown without being the modal one
+        if(!box)
+          box = shownNonModalBox();
         // a new box may reuse the address of one answered before
         if(!box || box->property("morvAnswered").toBool())
           return;
@@ -47,5 +51,14 @@ public:
   QList<Box> boxes;
 
 private:
+  static QMessageBox* shownNonModalBox()
+  {
+    for(QWidget* widget : QApplication::topLevelWidgets())
+      if(auto* box = qobject_cast<QMessageBox*>(widget);
+         box && box->isVisible() && box->windowModality() == Qt::NonModal && !box->property("morvAnswered").toBool())
+        return box;
+    return nullptr;
+  }
+
   QTimer m_timer;
 };

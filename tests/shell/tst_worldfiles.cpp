@@ -2,7 +2,9 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QListView>
 #include <QMouseEvent>
 #include <QPointer>
@@ -406,6 +408,127 @@ private Q_SLOTS:
     session.action("import_world")->trigger();
     QCOMPARE(session.openCalls.size(), 2);
     QCOMPARE(session.openCalls[1].path, path(QStringLiteral("imports")));
+  }
+
+  //! The first import's refusal comes while the second import's file dialog
+  //! is open: the refusal shows without blocking that dialog, whose Open
+  //! takes the file and sends the second import.
+  void refusalDuringTheNextImportsFileDialog()
+  {
+    Session session;
+    QList<TestServer::Frame> held;
+    session.server.setHandler(Message::Command::ImportWorld, [&held](const TestServer::Frame& frame) { held.append(frame); });
+    QVERIFY(session.connect());
+    session.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&session.window));
+    QDir(m_dir.path()).mkpath(QStringLiteral("twice"));
+    QVERIFY(writeFile(path(QStringLiteral("twice/first.vyr")), "first"));
+    QVERIFY(writeFile(path(QStringLiteral("twice/second.vyr")), "second"));
+    session.chosen = path(QStringLiteral("twice/first.vyr"));
+    session.action("import_world")->trigger();
+    QTRY_COMPARE(held.size(), 1);
+
+    // the second through the real file dialog, driven as a user would
+    WorldFiles::setOpenFileDialog({});
+    enum class Step { Open, Refused, Typed, Clicked } step = Step::Open;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&]()
+      {
+        QFileDialog* dialog = nullptr;
+        for(QWidget* widget : QApplication::topLevelWidgets())
+          if(auto* d = qobject_cast<QFileDialog*>(widget); d && d->isVisible())
+            dialog = d;
+        auto* edit = dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+        auto* buttons = dialog ? dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox")) : nullptr;
+        QPushButton* open = buttons ? buttons->button(QDialogButtonBox::Open) : nullptr;
+        if(!edit || !open)
+          return;
+        switch(step)
+        {
+          case Step::Open:
+            session.server.replyError(held[0], 3000020, {QStringLiteral("first.vyr")});
+            step = Step::Refused;
+            break;
+          case Step::Refused:
+            // the refusal has come and shows
+            for(QWidget* widget : QApplication::topLevelWidgets())
+              if(qobject_cast<QMessageBox*>(widget) && widget->isVisible())
+                step = Step::Typed;
+            if(step == Step::Typed)
+              QTest::keyClicks(edit, QStringLiteral("second.vyr"));
+            break;
+          case Step::Typed:
+            if(open->isEnabled())
+            {
+              // through the window system, which drops input to a blocked window
+              QTest::mouseClick(open, Qt::LeftButton);
+              step = Step::Clicked;
+            }
+            break;
+          case Step::Clicked:
+            break;
+        }
+      });
+    user.start(20);
+    QTimer guard;
+    guard.setSingleShot(true);
+    bool stuck = false;
+    QObject::connect(&guard, &QTimer::timeout, [&]()
+      {
+        stuck = true;
+        for(QWidget* widget : QApplication::topLevelWidgets())
+          if(auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible())
+            dialog->reject();
+      });
+    guard.start(10000);
+    session.action("import_world")->trigger();
+    guard.stop();
+    user.stop();
+    QVERIFY(!stuck);
+    QTRY_COMPARE(held.size(), 2);
+    QCOMPARE(held[1].payload(), byteString("second"));
+
+    // the refusal waits for the user to read it
+    MessageBoxCatcher catcher;
+    QTRY_COMPARE(catcher.boxes.size(), 1);
+    QCOMPARE(catcher.boxes[0].title, QStringLiteral("Import world failed"));
+    QCOMPARE(catcher.boxes[0].text, Error(3000020, {QStringLiteral("first.vyr")}).toString());
+    session.server.reply(held[1]);
+  }
+
+  //! The session ends before the reply to an import or export: the failure
+  //! shows, and nothing more goes out.
+  void transferLostWithTheSession_data()
+  {
+    QTest::addColumn<bool>("import");
+    QTest::newRow("import") << true;
+    QTest::newRow("export") << false;
+  }
+
+  void transferLostWithTheSession()
+  {
+    QFETCH(bool, import);
+    Session session;
+    const Message::Command command = import ? Message::Command::ImportWorld : Message::Command::ExportWorld;
+    session.server.setHandler(command, [](const TestServer::Frame&) {});
+    QVERIFY(session.connect());
+    session.chosen = path(import ? QStringLiteral("lost-import.vyr") : QStringLiteral("lost-export.vyr"));
+    if(import)
+      QVERIFY(writeFile(session.chosen, "world"));
+    session.action(import ? "import_world" : "export_world")->trigger();
+    QVERIFY(session.server.waitForFrame(command));
+    const qsizetype sent = session.server.frames().size();
+
+    MessageBoxCatcher catcher;
+    session.server.closeClient();
+    QTRY_VERIFY_WITH_TIMEOUT(!session.window.connection(), 10000);
+    QTRY_COMPARE(catcher.boxes.size(), 1);
+    QCOMPARE(catcher.boxes[0].title, import ? QStringLiteral("Import world failed") : QStringLiteral("Export world failed"));
+    QCOMPARE(catcher.boxes[0].text, QStringLiteral("The connection to the server was lost."));
+    QCOMPARE(catcher.boxes[0].icon, QMessageBox::Critical);
+    QCOMPARE(session.server.frames().size(), sent);
+    if(!import)
+      QVERIFY(!QFileInfo::exists(session.chosen));
   }
 
   void importCancelled()
