@@ -1,4 +1,7 @@
 #include <QAction>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QWizard>
 #include <QApplication>
 #include <QMessageBox>
 #include <QMdiSubWindow>
@@ -16,8 +19,15 @@
 #include "editors/propertyobjectedit.hpp"
 #include "editors/propertyspinbox.hpp"
 #include "lists/objectlistwidget.hpp"
+#include "lists/objectselectlistdialog.hpp"
 #include "lists/tablewidget.hpp"
 #include "mirror/tablemodel.hpp"
+#include "messageboxcatcher.hpp"
+#include "tools/lncvprogrammer.hpp"
+#include "wizard/addinterfacewizard.hpp"
+#include "wizard/introductionwizard.hpp"
+#include "wizard/newboardwizard.hpp"
+#include "wizard/newworldwizard.hpp"
 #include "mirror/object.hpp"
 #include "protocol/connection.hpp"
 #include "shell/connectdialog.hpp"
@@ -49,13 +59,17 @@ void fill(TestWorld& world)
 {
   world.rootHandle = rootHandle;
   world.add({rootHandle, "root",
-    {I::objectProperty("world", "world", PropertyFlags::AccessRead), I::method("load_world", ValueType::Invalid, {ValueType::String})}});
+    {I::objectProperty("world", "world", PropertyFlags::AccessRead), I::method("load_world", ValueType::Invalid, {ValueType::String}),
+      I::method("new_world", ValueType::Invalid)}});
   world.add({worldHandle, "world",
     {I::property("id", ValueType::String, "world", PropertyFlags::AccessRead),
       I::property("uuid", ValueType::String, "5d1c3c8e-5a52-4a1e-9c1e-2f7a0d2c9b11", PropertyFlags::AccessRead),
       I::property("name", ValueType::String, "Yard"),
       I::property("state", ValueType::Integer, 0, PropertyFlags::AccessRead),
-      I::objectProperty("lua_scripts", "world.lua_scripts", PropertyFlags::AccessRead)}});
+      I::objectProperty("lua_scripts", "world.lua_scripts", PropertyFlags::AccessRead),
+      I::objectProperty("interfaces", "world.interfaces", PropertyFlags::AccessRead)}});
+  // the world a "new_world" call makes
+  world.add({8, "world", {I::property("id", ValueType::String, "world_2", PropertyFlags::AccessRead), I::property("name", ValueType::String, "Fresh")}});
   world.add({clockHandle, "clock",
     {I::property("id", ValueType::String, "world.clock", PropertyFlags::AccessRead), I::property("freeze", ValueType::Boolean, false),
       I::property("time", ValueType::Integer, 600, PropertyFlags::AccessRead)}});
@@ -78,7 +92,9 @@ void fill(TestWorld& world)
       I::method("stop", ValueType::Invalid)}});
   world.add({6, "lifetime_settings",
     {I::property("id", ValueType::String, "editor.settings", PropertyFlags::AccessRead), I::property("label", ValueType::String, "Settings")}});
-  world.add({7, "list.interface", {I::property("id", ValueType::String, "world.interfaces", PropertyFlags::AccessRead)}});
+  // its "create" is never answered
+  world.add({7, "list.interface",
+    {I::property("id", ValueType::String, "world.interfaces", PropertyFlags::AccessRead), I::method("create", ValueType::Object, {ValueType::String})}});
   DecoderWorld::add(world);
 
   world.add({40, "train",
@@ -126,6 +142,10 @@ void fill(TestWorld& world)
       I::event("output_value_changed", {ValueType::Integer, ValueType::Enum}, {QString(), "output_value"}),
       I::method("set_output_value", ValueType::Boolean, {ValueType::Integer, ValueType::Enum})}});
 
+  world.add({55, "lifetime_picker_host",
+    {I::property("id", ValueType::String, "picker_host", PropertyFlags::AccessRead),
+      I::objectProperty("target", "", PropertyFlags::ReadWrite).attribute(AttributeName::ObjectList, ValueType::String, "world.interfaces")}});
+
   world.add({49, "train_route",
     {I::property("id", ValueType::String, "route_1", PropertyFlags::AccessRead), I::property("name", ValueType::String, "Out"),
       I::objectVectorProperty("entries_resolved", {"route_1.entry"}, PropertyFlags::AccessRead)}});
@@ -151,8 +171,12 @@ enum class Use
   TypeInLineEdit,
   StepSpinBox,
   OpenReference,
+  //! The reference's picker, its candidates held.
+  PickReference,
   //! The list's create action, whose call the test double never answers.
   CreateInList,
+  //! The add-interface wizard's first choice, whose "create" is never answered.
+  ChooseInterface,
 };
 
 //! How a row opens its window.
@@ -164,6 +188,14 @@ enum class Open
   ClockWindow,
   WorldList,
   ServerLog,
+  IntroductionWizard,
+  //! Through Ctrl+N, its reply and the switch to the world it made.
+  NewWorldWizard,
+  //! For the board of the row's id.
+  NewBoardWizard,
+  AddInterfaceWizard,
+  //! Its interface list held.
+  LNCVProgrammer,
 };
 
 struct Row
@@ -174,6 +206,8 @@ struct Row
   //! Replies withheld once the window has been built (ById: before it is asked for).
   QList<Command> hold;
   Use use = Use::Nothing;
+  //! It holds nothing of the session, and stays for the user.
+  bool staysOpen = false;
 };
 }
 
@@ -232,12 +266,64 @@ class WindowLifetimeTest : public QObject
       case Open::ServerLog:
         window.toggleServerLog();
         return window.serverLogWidget();
+      case Open::IntroductionWizard:
+        return window.showIntroductionWizard();
+      case Open::NewWorldWizard:
+      {
+        session.server.setHandler(Command::CallMethod, [&session](const TestServer::Frame& frame) { session.server.reply(frame); });
+        MessageBoxCatcher yes(QMessageBox::Yes);
+        window.newWorldAction()->trigger();
+        if(!QTest::qWaitFor([&]() { return window.newWorldRequested(); }, 5000))
+          return nullptr;
+        session.server.clearHandler(Command::CallMethod);
+        session.server.pushChange(rootHandle, QStringLiteral("world"), QStringLiteral("world_2"));
+        if(!QTest::qWaitFor([&]() { return window.newWorldWizard() != nullptr; }, 5000))
+          return nullptr;
+        return window.newWorldWizard();
+      }
+      case Open::NewBoardWizard:
+      {
+        ObjectPtr board;
+        window.connection()->getObject(row.id, [&board](const ObjectPtr& o, std::optional<const Error>) { board = o; });
+        if(!QTest::qWaitFor([&]() { return board != nullptr; }, 5000))
+          return nullptr;
+        window.showNewBoardWizard(board);
+        return window.newBoardWizards().empty() ? nullptr : window.newBoardWizards().back();
+      }
+      case Open::AddInterfaceWizard:
+        window.showAddInterfaceWizard();
+        return window.addInterfaceWizard();
+      case Open::LNCVProgrammer:
+      {
+        session.server.holdReplies(Command::GetObject);
+        window.findChild<QAction*>(QStringLiteral("lncv_programmer"))->trigger();
+        auto* programmer = window.findChild<::LNCVProgrammer*>();
+        if(!programmer || !QTest::qWaitFor([&]() { return session.server.heldCount(Command::GetObject) > 0; }, 5000))
+          return nullptr;
+        return programmer->parentWidget();
+      }
     }
     return nullptr;
   }
 
-  //! Does what the row does to its open window; false when that failed.
-  static bool use(Session& session, QWidget& widget, const Row& row)
+  //! Does what the row does to its open window; the widget that must then
+  //! go with the session (the window, or a dialog it opened), null when that failed.
+  static QWidget* use(Session& session, QWidget& widget, const Row& row)
+  {
+    return doUse(session, widget, row) ? usedWidget(widget, row) : nullptr;
+  }
+
+  static QWidget* usedWidget(QWidget& widget, const Row& row)
+  {
+    if(row.use != Use::PickReference)
+      return &widget;
+    for(QWidget* top : QApplication::topLevelWidgets())
+      if(auto* picker = qobject_cast<ObjectSelectListDialog*>(top); picker && picker->isVisible())
+        return picker;
+    return nullptr;
+  }
+
+  static bool doUse(Session& session, QWidget& widget, const Row& row)
   {
     TestServer& server = session.server;
     switch(row.use)
@@ -277,6 +363,52 @@ class WindowLifetimeTest : public QObject
         descendant<PropertyObjectEdit>(widget)->openButton()->click();
         return QTest::qWaitFor([&]() { return server.heldCount(Command::GetObjectPropertyObject) > 0; }, 5000);
       }
+      case Use::PickReference:
+      {
+        PropertyObjectEdit* edit = nullptr;
+        const auto findSelectable = [&]()
+        {
+          for(QWidget* child : widget.findChildren<QWidget*>())
+            if(auto* candidate = dynamic_cast<PropertyObjectEdit*>(child); candidate && candidate->selectButton())
+              edit = candidate;
+          return edit != nullptr;
+        };
+        if(!QTest::qWaitFor(findSelectable, 5000))
+          return false;
+        server.holdReplies(Command::GetObject);
+        // the picker on the editor, opened without a loop of its own, which
+        // would hold up this test until it closed
+        PropertyObjectEdit::setSelectObject(
+          [](ObjectProperty& property, QWidget* parent)
+          {
+            auto* picker = new ObjectSelectListDialog(property, parent);
+            picker->setAttribute(Qt::WA_DeleteOnClose);
+            picker->open();
+          });
+        edit->selectButton()->click();
+        PropertyObjectEdit::setSelectObject({});
+        return QTest::qWaitFor(
+          [&]()
+          {
+            auto* picker = qobject_cast<ObjectSelectListDialog*>(usedWidget(widget, row));
+            return picker && picker->isLoading() && server.heldCount(Command::GetObject) > 0;
+          },
+          5000);
+      }
+      case Use::ChooseInterface:
+      {
+        auto* wizard = qobject_cast<QWizard*>(&widget);
+        if(!wizard)
+          return false;
+        wizard->next();
+        auto* list = wizard->currentPage()->findChild<QListWidget*>();
+        if(!list || list->count() < 3)
+          return false;
+        const int calls = server.count(Command::CallMethod);
+        list->setCurrentRow(2); // creates at once
+        wizard->next();
+        return QTest::qWaitFor([&]() { return server.count(Command::CallMethod) > calls; }, 5000);
+      }
     }
     return false;
   }
@@ -297,12 +429,13 @@ class WindowLifetimeTest : public QObject
       for(Command command : row.hold)
         session.server.holdReplies(command);
     }
-    if(!use(session, *widget, row))
+    QWidget* used = use(session, *widget, row);
+    if(!used)
       return nullptr;
     for(Command command : row.hold)
       if(row.open == Open::ById && !QTest::qWaitFor([&]() { return session.server.heldCount(command) > 0; }, 5000))
         return nullptr;
-    return widget;
+    return used;
   }
 
 private Q_SLOTS:
@@ -347,6 +480,12 @@ private Q_SLOTS:
     QTest::newRow("clock window") << Row{Open::ClockWindow, "", SubWindowType::Object, {}, Use::Nothing};
     QTest::newRow("world list, list held") << Row{Open::WorldList, "", SubWindowType::Object, objects, Use::Nothing};
     QTest::newRow("server log") << Row{Open::ServerLog, "", SubWindowType::Object, {}, Use::Nothing};
+    QTest::newRow("reference picker, candidates held") << Row{Open::ById, "picker_host", SubWindowType::Object, {}, Use::PickReference};
+    QTest::newRow("introduction wizard") << Row{Open::IntroductionWizard, "", SubWindowType::Object, {}, Use::Nothing, true};
+    QTest::newRow("new-world wizard") << Row{Open::NewWorldWizard, "", SubWindowType::Object, {}, Use::Nothing};
+    QTest::newRow("new-board wizard") << Row{Open::NewBoardWizard, "board_1", SubWindowType::Object, {}, Use::Nothing};
+    QTest::newRow("add-interface wizard, create pending") << Row{Open::AddInterfaceWizard, "", SubWindowType::Object, {}, Use::ChooseInterface};
+    QTest::newRow("LNCV programmer, interfaces held") << Row{Open::LNCVProgrammer, "", SubWindowType::Object, {}, Use::Nothing};
   }
 
   //! The server ends the session while the window waits for it.
@@ -363,11 +502,23 @@ private Q_SLOTS:
     QVERIFY(!requestedObjectIds(session.server).contains(QString()));
 
     std::weak_ptr<Connection> connection = session.window.connection();
+    const qsizetype sent = session.server.frames().size();
     session.server.closeClient();
     QTRY_VERIFY_WITH_TIMEOUT(!session.window.connection(), 10000);
     // the world switch closed the window, the session's mirrors are freed
-    QTRY_VERIFY_WITH_TIMEOUT(widget.isNull(), 10000);
+    if(row.staysOpen)
+      QTRY_VERIFY_WITH_TIMEOUT(connection.expired(), 10000);
+    else
+      QTRY_VERIFY_WITH_TIMEOUT(widget.isNull(), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(connection.expired(), 10000);
+    // nothing went out for the ended session on its way
+    QCOMPARE(session.server.frames().size(), sent);
+    if(widget)
+    {
+      QVERIFY(widget->isVisible());
+      widget->close();
+      QTRY_VERIFY(widget.isNull());
+    }
   }
 
   //! A refused delete's error box is up while events go on reaching the
