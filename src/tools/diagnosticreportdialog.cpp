@@ -71,6 +71,10 @@ DiagnosticReportDialog::DiagnosticReportDialog(QWidget* parent, Qt::WindowFlags 
   , m_buttons{new QDialogButtonBox(this)}
 {
   setWindowTitle(Locale::tr("qtapp.diagnostic_report_dialog:window_title"));
+  m_pictureTimer.setSingleShot(true);
+  m_pictureTimer.setTimerType(Qt::PreciseTimer);
+  m_pictureTimer.setInterval(defaultPictureDelayMs);
+  connect(&m_pictureTimer, &QTimer::timeout, this, &DiagnosticReportDialog::takePicture);
 
   auto* explanation = new QLabel(Locale::tr("qtapp.diagnostic_report_dialog:explanation"), this);
   explanation->setWordWrap(true);
@@ -103,6 +107,8 @@ void DiagnosticReportDialog::nextState()
   {
     case 1:
       m_clientInfo = clientInformation();
+      if(auto* mainWindow = qobject_cast<MainWindow*>(parentWidget()))
+        m_hadSession = mainWindow->connection() != nullptr;
       nextState();
       break;
 
@@ -110,7 +116,7 @@ void DiagnosticReportDialog::nextState()
       if(qobject_cast<QMainWindow*>(parentWidget()))
       {
         hide();
-        QTimer::singleShot(m_pictureDelayMs, this, &DiagnosticReportDialog::takePicture);
+        m_pictureTimer.start();
       }
       else
         nextState();
@@ -153,7 +159,11 @@ void DiagnosticReportDialog::requestServerReport()
   const std::shared_ptr<Connection> connection = mainWindow ? mainWindow->connection() : nullptr;
   if(!connection)
   {
-    nextState();
+    // the session ended while the picture was taken
+    if(m_hadSession)
+      serverReportFailed(Locale::tr(QStringLiteral("qtapp.error:connection_lost")));
+    else
+      nextState();
     return;
   }
   m_request = PendingRequest(*connection, connection->getServerDiagnosticReport(

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QPixmap>
 #include <QString>
+#include <QTimer>
 #include <functional>
 #include <memory>
 
@@ -54,9 +55,9 @@ public:
   //! The id of the pending server request, -1 when none.
   int requestId() const { return m_request.id(); }
 
-  int pictureDelay() const { return m_pictureDelayMs; }
-  //! Takes effect from the next picture.
-  void setPictureDelay(int ms) { m_pictureDelayMs = ms; }
+  int pictureDelay() const { return m_pictureTimer.interval(); }
+  //! A picture still to come waits the new delay from now.
+  void setPictureDelay(int ms) { m_pictureTimer.setInterval(ms); }
 
 private:
   void takePicture();
@@ -68,7 +69,9 @@ private:
   void enableOk();
 
   int m_state = 0;
-  int m_pictureDelayMs = defaultPictureDelayMs;
+  QTimer m_pictureTimer;
+  //! The main window had a session when the report began.
+  bool m_hadSession = false;
   PendingRequest m_request;
   //! Watches the session while its request is pending: its end answers nothing.
   QMetaObject::Connection m_sessionEnd;

@@ -470,8 +470,16 @@ private Q_SLOTS:
 
   //! The session ends while the server's part is pending: the dialog says
   //! that part is missing, and Ok saves the client's part.
+  void serverPartLostWithTheSession_data()
+  {
+    QTest::addColumn<bool>("duringPicture"); // before the request went out
+    QTest::newRow("request pending") << false;
+    QTest::newRow("during the picture") << true;
+  }
+
   void serverPartLostWithTheSession()
   {
+    QFETCH(bool, duringPicture);
     WindowSession session;
     session.requests->serverInfo = "info";
     session.requests->hold(Message::Command::GetServerDiagnosticReport);
@@ -480,18 +488,27 @@ private Q_SLOTS:
     const QString file = m_dir.filePath(QStringLiteral("lost.zip"));
     save.answers = {file};
 
-    QPointer<DiagnosticReportDialog> dialog = session.openDialog();
+    QPointer<DiagnosticReportDialog> dialog = session.openDialog(duringPicture ? 60000 : 10);
     QVERIFY(dialog);
     QPushButton* ok = button(*dialog, "create_report");
     QTest::mouseClick(ok, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(session.requests->heldCount(Message::Command::GetServerDiagnosticReport) == 1, 10000);
-    QTRY_VERIFY(dialog->isVisible());
+    if(!duringPicture)
+    {
+      QTRY_VERIFY_WITH_TIMEOUT(session.requests->heldCount(Message::Command::GetServerDiagnosticReport) == 1, 10000);
+      QTRY_VERIFY(dialog->isVisible());
+    }
     QVERIFY(!ok->isEnabled());
     const qsizetype sent = session.server.frames().size();
 
     session.server.closeClient();
+    QTRY_VERIFY_WITH_TIMEOUT(!session.window.connection(), 10000);
+    if(duringPicture)
+    {
+      QVERIFY(!dialog->isVisible());
+      dialog->setPictureDelay(10);
+    }
     QTRY_VERIFY_WITH_TIMEOUT(ok->isEnabled(), 10000);
-    QVERIFY(!session.window.connection());
+    QCOMPARE(session.server.count(Message::Command::GetServerDiagnosticReport), duringPicture ? 0 : 1);
     auto* alert = dialog->findChild<AlertWidget*>(QStringLiteral("error"));
     QVERIFY(alert);
     QCOMPARE(alert->text(), QStringLiteral("The server's part of the report is missing: The connection to the server was lost."));
