@@ -23,6 +23,9 @@ class QUdpSocket;
 // session with it; accepted shortly after the session is ready.
 class ConnectDialog : public QDialog
 {
+  // a meta object of its own: findChild and qobject_cast tell it from other dialogs
+  Q_OBJECT
+
 public:
   static constexpr quint16 defaultPort = 5740;
   static constexpr int broadcastInterval = 1000; // ms
