@@ -167,7 +167,8 @@ private:
   void newWorld();
   void sendNewWorld();
   void newWorldReply(bool made);
-  //! The world change or the session's end that the flags of a "new world" call wait for.
+  //! Drops a pending "new world" call and what its reply said: the user
+  //! moved to another world, or the session ended.
   void forgetNewWorld();
   //! Closes the new-board wizards, at once: they hold the world being left.
   void closeNewBoardWizards();

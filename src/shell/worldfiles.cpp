@@ -66,7 +66,7 @@ void critical(QWidget* parent, const char* titleKey, const QString& text)
 //! and without blocking: the reply may come while the user works in another
 //! dialog (the next import's file dialog), which a modal box would block
 //! until it was found and closed.
-void criticalLater(const QPointer<MainWindow>& window, const char* titleKey, const QString& text)
+void showCritical(const QPointer<MainWindow>& window, const char* titleKey, const QString& text)
 {
   if(!window)
     return;
@@ -99,7 +99,7 @@ void sendWatched(const std::shared_ptr<Connection>& connection, std::unique_ptr<
       if(state != Connection::State::Disconnected && state != Connection::State::SocketError)
         return;
       if(pending->isPending())
-        criticalLater(window, titleKey, tr("qtapp.error:connection_lost"));
+        showCritical(window, titleKey, tr("qtapp.error:connection_lost"));
       watch->deleteLater();
     });
 }
@@ -213,7 +213,7 @@ void WorldFiles::importWorld(MainWindow& mainWindow)
     {
       if(!reply->isResponse() || !reply->isError())
         return;
-      criticalLater(window, "qtapp:import_world_failed", Error::fromReply(*reply).toString());
+      showCritical(window, "qtapp:import_world_failed", Error::fromReply(*reply).toString());
     });
 }
 
@@ -245,17 +245,17 @@ void WorldFiles::exportWorld(MainWindow& mainWindow)
     {
       if(!reply->isPlainResponse())
       {
-        criticalLater(window, "qtapp:export_world_failed", Error::fromReply(*reply).toString());
+        showCritical(window, "qtapp:export_world_failed", Error::fromReply(*reply).toString());
         return;
       }
       const QByteArray bytes = reply->read<QByteArray>();
       if(reply->failed())
       {
         // a reply cut short would leave a truncated world file
-        criticalLater(window, "qtapp:export_world_failed", tr("qtapp.error:invalid_server_reply"));
+        showCritical(window, "qtapp:export_world_failed", tr("qtapp.error:invalid_server_reply"));
         return;
       }
       if(!writeFile(fileName, bytes))
-        criticalLater(window, "qtapp:export_world_failed", tr("qtapp.error:cant_write_to_file_x").arg(fileName));
+        showCritical(window, "qtapp:export_world_failed", tr("qtapp.error:cant_write_to_file_x").arg(fileName));
     });
 }
