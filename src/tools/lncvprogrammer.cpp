@@ -86,6 +86,8 @@ LNCVProgrammer::LNCVProgrammer(std::shared_ptr<Connection> connection, QWidget* 
   m_write->setObjectName(QStringLiteral("write"));
   m_stop->setObjectName(QStringLiteral("stop"));
   m_resetTimer.setSingleShot(true);
+  // a coarse timer may fire 5 % early: the failure stays at least this long
+  m_resetTimer.setTimerType(Qt::PreciseTimer);
   m_resetTimer.setInterval(defaultFailureTimeoutMs);
   connect(&m_resetTimer, &QTimer::timeout, this, &LNCVProgrammer::reset);
   if(m_connection)

@@ -524,7 +524,8 @@ private Q_SLOTS:
     QCOMPARE(s.messages.value(sending + 1), status);
     QCOMPARE(s.pages()->currentIndex(), 0);
     QVERIFY(!s.programmer->programmer());
-    QCOMPARE(s.status(), QString());
+    // the status bar's own timer clears the text
+    QTRY_COMPARE(s.status(), QString());
   }
 
   //! The one run through the failure time-out as a user meets it.
@@ -540,7 +541,7 @@ private Q_SLOTS:
     QTRY_COMPARE(s.status(), trText("lncv_programmer:sending_start_failed"));
     QTRY_VERIFY_WITH_TIMEOUT(s.pages()->widget(0)->isEnabled(), 15000);
     QVERIFY2(clock.elapsed() >= 2990, qPrintable(QString::number(clock.elapsed())));
-    QCOMPARE(s.status(), QString());
+    QTRY_COMPARE(s.status(), QString());
   }
 
   //! The session ends while the programmer waits for the server: the window
