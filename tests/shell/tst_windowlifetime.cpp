@@ -295,6 +295,7 @@ class WindowLifetimeTest : public QObject
         return window.addInterfaceWizard();
       case Open::LNCVProgrammer:
       {
+        // held from the start: the programmer asks as it is made
         session.server.holdReplies(Command::GetObject);
         window.findChild<QAction*>(QStringLiteral("lncv_programmer"))->trigger();
         auto* programmer = window.findChild<::LNCVProgrammer*>();
@@ -375,7 +376,6 @@ class WindowLifetimeTest : public QObject
         };
         if(!QTest::qWaitFor(findSelectable, 5000))
           return false;
-        server.holdReplies(Command::GetObject);
         // the picker on the editor, opened without a loop of its own, which
         // would hold up this test until it closed
         PropertyObjectEdit::setSelectObject(
@@ -480,12 +480,12 @@ private Q_SLOTS:
     QTest::newRow("clock window") << Row{Open::ClockWindow, "", SubWindowType::Object, {}, Use::Nothing};
     QTest::newRow("world list, list held") << Row{Open::WorldList, "", SubWindowType::Object, objects, Use::Nothing};
     QTest::newRow("server log") << Row{Open::ServerLog, "", SubWindowType::Object, {}, Use::Nothing};
-    QTest::newRow("reference picker, candidates held") << Row{Open::ById, "picker_host", SubWindowType::Object, {}, Use::PickReference};
+    QTest::newRow("reference picker, candidates held") << Row{Open::ByObject, "picker_host", SubWindowType::Object, objects, Use::PickReference};
     QTest::newRow("introduction wizard") << Row{Open::IntroductionWizard, "", SubWindowType::Object, {}, Use::Nothing, true};
     QTest::newRow("new-world wizard") << Row{Open::NewWorldWizard, "", SubWindowType::Object, {}, Use::Nothing};
     QTest::newRow("new-board wizard") << Row{Open::NewBoardWizard, "board_1", SubWindowType::Object, {}, Use::Nothing};
     QTest::newRow("add-interface wizard, create pending") << Row{Open::AddInterfaceWizard, "", SubWindowType::Object, {}, Use::ChooseInterface};
-    QTest::newRow("LNCV programmer, interfaces held") << Row{Open::LNCVProgrammer, "", SubWindowType::Object, {}, Use::Nothing};
+    QTest::newRow("LNCV programmer, interfaces held") << Row{Open::LNCVProgrammer, "", SubWindowType::Object, objects, Use::Nothing};
   }
 
   //! The server ends the session while the window waits for it.
