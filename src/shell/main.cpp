@@ -1,9 +1,11 @@
 #include <QApplication>
 #include <memory>
+#include <optional>
 
 #include "foundation/developersettings.hpp"
 #include "shell/mainwindow.hpp"
 #include "shell/startup.hpp"
+#include "tools/screenshotsettings.hpp"
 
 int main(int argc, char** argv)
 {
@@ -13,6 +15,11 @@ int main(int argc, char** argv)
 
   Options options;
   Startup::parseOptions(application, options);
+  // before any settings are read: a documentation run must not change the
+  // user's window and workspace
+  std::optional<ScreenShotSettings> screenshotSettings;
+  if(options.screenshot)
+    screenshotSettings.emplace();
 
   // read once: a change in the settings dialog counts from the next start
   const bool logMissing = DeveloperSettings::instance().logMissingStrings.value();

@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
-#include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTimer>
@@ -21,6 +20,7 @@
 #include "protocol/error.hpp"
 #include "shell/fullversion.hpp"
 #include "shell/mainwindow.hpp"
+#include "tools/screengrab.hpp"
 #include "tools/systeminfo.hpp"
 #include "tools/zipwriter.hpp"
 
@@ -137,18 +137,8 @@ void DiagnosticReportDialog::nextState()
 
 void DiagnosticReportDialog::takePicture()
 {
-  auto* window = qobject_cast<QMainWindow*>(parentWidget());
-  QScreen* screen = window ? window->screen() : nullptr;
-  if(screen)
-  {
-    const QPixmap shot = screen->grabWindow(0);
-    if(!shot.isNull())
-    {
-      const qreal ratio = shot.devicePixelRatio();
-      const QRect frame = window->frameGeometry().translated(-screen->geometry().topLeft());
-      m_picture = shot.copy(QRect(frame.topLeft() * ratio, frame.size() * ratio));
-    }
-  }
+  if(auto* window = qobject_cast<QMainWindow*>(parentWidget()))
+    m_picture = ScreenGrab::grabFrame(*window);
   show();
   nextState();
 }

@@ -2,13 +2,11 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QSettings>
 #include <QTimerEvent>
 #include <QVBoxLayout>
@@ -17,6 +15,7 @@
 #include "shell/mainwindow.hpp"
 #include "shell/subwindow.hpp"
 #include "shell/workspace.hpp"
+#include "tools/screengrab.hpp"
 
 namespace {
 
@@ -78,7 +77,7 @@ void ScreenShotDialog::run(const QDir& outputDirectory, std::deque<Step> steps)
   m_progressBar->setRange(0, static_cast<int>(m_steps.size()));
   m_progressBar->setValue(0);
   updateStatus();
-  m_timerId = startTimer(tickInterval, Qt::CoarseTimer);
+  m_timerId = startTimer(m_stepInterval, Qt::CoarseTimer);
 }
 
 void ScreenShotDialog::timerEvent(QTimerEvent* event)
@@ -134,16 +133,12 @@ void ScreenShotDialog::saveWidgetImage(QWidget* widget, const QString& name)
 
 void ScreenShotDialog::saveDialogImage(QDialog* dialog, const QString& name)
 {
-  QScreen* screen = dialog->screen() ? dialog->screen() : QGuiApplication::primaryScreen();
-  const QPixmap whole = screen ? screen->grabWindow(0) : QPixmap();
-  savePixmap(whole.copy(dialog->frameGeometry()), name);
+  savePixmap(ScreenGrab::grabFrame(*dialog), name);
 }
 
 void ScreenShotDialog::saveMainWindowImage(const QString& name)
 {
-  QScreen* screen = m_mainWindow.screen() ? m_mainWindow.screen() : QGuiApplication::primaryScreen();
-  const QPixmap whole = screen ? screen->grabWindow(0) : QPixmap();
-  savePixmap(whole.copy(m_mainWindow.frameGeometry()), name);
+  savePixmap(ScreenGrab::grabFrame(m_mainWindow), name);
 }
 
 SubWindow* ScreenShotDialog::getSubWindow(const QString& id, SubWindowType type) const

@@ -22,7 +22,8 @@ class ScreenShotDialog : public QDialog
 public:
   using Step = std::function<bool()>;
 
-  static constexpr int tickInterval = 500;
+  //! Time between two steps: the windows a step opens or moves settle.
+  static constexpr int defaultStepInterval = 500;
 
   explicit ScreenShotDialog(MainWindow& mainWindow);
   ~ScreenShotDialog() override;
@@ -48,6 +49,9 @@ public:
   QLabel* statusLabel() const { return m_statusLabel; }
   QPushButton* startButton() const { return m_startButton; }
   bool isRunning() const { return m_timerId != 0; }
+  int stepInterval() const { return m_stepInterval; }
+  //! Counts from the next run.
+  void setStepInterval(int milliseconds) { m_stepInterval = milliseconds; }
 
   //! The 46 steps of the script, in queue order.
   std::deque<Step> script();
@@ -73,5 +77,6 @@ private:
   QDir m_outputDirectory;
   std::deque<Step> m_steps;
   int m_timerId = 0;
+  int m_stepInterval = defaultStepInterval;
   QStringList m_failures;
 };

@@ -17,13 +17,13 @@
 #include "editors/abstracteditwidget.hpp"
 #include "editors/iomapwidget.hpp"
 #include "board/tilepainter.hpp"
-#include "foundation/boardsettings.hpp"
 #include "lists/listwidget.hpp"
 #include "lists/objectlistwidget.hpp"
 #include "lists/stackedobjectlistwidget.hpp"
 #include "lists/tablewidget.hpp"
 #include "lists/throttleobjectlistwidget.hpp"
 #include "mirror/abstractproperty.hpp"
+#include "protocol/connection.hpp"
 #include "mirror/board.hpp"
 #include "mirror/method.hpp"
 #include "mirror/object.hpp"
@@ -44,11 +44,14 @@ void trigger(QAction* action)
   action->activate(QAction::Trigger);
 }
 
-//! Checks or unchecks an action as a click does, so that its triggered() handler runs.
-void setChecked(QAction* action, bool checked)
+//! Triggers the action once it is there and enabled (a disabled action
+//! ignores a trigger); false before.
+bool triggerEnabled(QAction* action)
 {
-  if(action->isChecked() != checked)
-    trigger(action);
+  if(!action || !action->isEnabled())
+    return false;
+  trigger(action);
+  return true;
 }
 
 //! The widget of the index-th item of the widget's layout, null when there is none.
@@ -226,9 +229,9 @@ constexpr std::array icons{
 
 void ScreenShotDialog::saveTileImages()
 {
-  auto& setting = BoardSettings::instance().turnoutDrawState;
-  const bool saved = setting.value();
-  setting.setValue(true);
+  // the manual shows turnouts with their state, whatever the user's setting
+  TilePainter::Settings settings = TilePainter::boardSettings();
+  settings.turnoutDrawState = true;
 
   const std::array<std::pair<const char*, const BoardColorScheme*>, 2> schemes{{
     {"light", &BoardColorScheme::light},
@@ -245,7 +248,7 @@ void ScreenShotDialog::saveTileImages()
       {
         QPainter painter(&pixmap);
         painter.setRenderHint(QPainter::Antialiasing, true);
-        TilePainter tilePainter(painter, size, *scheme);
+        TilePainter tilePainter(painter, size, *scheme, settings);
         if(tile.id == TileId::RailSignal2Aspect || tile.id == TileId::RailSignal3Aspect)
           tilePainter.drawSignal(tile.id, rect, TileRotate::Deg0, false, SignalAspect::Stop);
         else if(tile.id == TileId::RailBlock)
@@ -256,8 +259,6 @@ void ScreenShotDialog::saveTileImages()
       saveFile(pixmap, QStringLiteral("overrides/assets/images/board/tiles/%1/%2").arg(QLatin1String(schemeName), QLatin1String(tile.name)));
     }
   }
-
-  setting.setValue(saved);
 }
 
 void ScreenShotDialog::saveIconImages()
@@ -279,6 +280,39 @@ void ScreenShotDialog::saveIconImages()
 std::deque<ScreenShotDialog::Step> ScreenShotDialog::script()
 {
   MainWindow& main = m_mainWindow;
+  const QString worldName = QStringLiteral("My First World");
+  //! Every request of the session has its answer: whatever the windows
+  //! fetch, and what the steps called, is in.
+  auto settled = [&main]() { return main.connection() && main.connection()->pendingRequestCount() == 0; };
+  //! The sub-window once it shows its object with all it fetched for it;
+  //! null before. Until then its size is not its own: the object's arrival
+  //! restores the stored or default size.
+  auto loaded = [this](const QString& id, SubWindowType type) -> SubWindow*
+  {
+    SubWindow* window = getSubWindow(id, type);
+    const auto& connection = window ? window->connection() : nullptr;
+    return window && window->widget() && connection && connection->pendingRequestCount() == 0 ? window : nullptr;
+  };
+  //! Switches the world's edit mode as a click on the action does; done once
+  //! the server's echo shows it, which also brings the edit-mode states of
+  //! the create actions.
+  auto editMode = [&main](bool on) -> Step
+  {
+    return [&main, on]()
+    {
+      const ObjectPtr& world = main.world();
+      AbstractProperty* edit = world ? world->getProperty(QStringLiteral("edit")) : nullptr;
+      if(edit && edit->toBool() == on)
+        return true;
+      QAction* action = main.worldEditAction();
+      if(!action->isEnabled())
+        return false;
+      if(action->isChecked() != on)
+        trigger(action);
+      // without the property there is no echo to wait for
+      return edit == nullptr;
+    };
+  };
   auto trainsWindow = [&main]() { return main.trainsWindow(); };
   auto trainsTabs = [&main]() { return main.trainsWindow() ? qobject_cast<QTabWidget*>(main.trainsWindow()->widget()) : nullptr; };
   auto currentTabList = [trainsTabs]() -> ObjectListWidget*
@@ -290,13 +324,14 @@ std::deque<ScreenShotDialog::Step> ScreenShotDialog::script()
   {
     return main.newBoardWizards().empty() ? nullptr : main.newBoardWizards().front();
   };
-  //! Runs action on the oldest open new-board wizard; waits while none is open.
-  auto onBoardWizard = [newBoardWizard](void (*action)(NewBoardWizard&)) -> Step
+  //! Runs action on the oldest open new-board wizard once what it asked
+  //! for is in; waits while none is open.
+  auto onBoardWizard = [newBoardWizard, settled](void (*action)(NewBoardWizard&)) -> Step
   {
-    return [newBoardWizard, action]()
+    return [newBoardWizard, settled, action]()
     {
       NewBoardWizard* wizard = newBoardWizard();
-      if(!wizard)
+      if(!wizard || !settled())
         return false;
       action(*wizard);
       return true;
@@ -304,20 +339,15 @@ std::deque<ScreenShotDialog::Step> ScreenShotDialog::script()
   };
   auto triggerObjectsEntry = [&main](int index) -> Step
   {
-    return [&main, index]()
-    {
-      QAction* entry = menuEntry(main.objectsMenu(), index);
-      if(!entry)
-        return false;
-      trigger(entry);
-      return true;
-    };
+    return [&main, index]() { return triggerEnabled(menuEntry(main.objectsMenu(), index)); };
   };
-  auto closeWindow = [this](const QString& id, SubWindowType type) -> Step
+  //! Closes the window once what it asked for is answered: a request of the
+  //! window's goes with it, and what the reply would open with it.
+  auto closeWindow = [loaded](const QString& id, SubWindowType type) -> Step
   {
-    return [this, id, type]()
+    return [loaded, id, type]()
     {
-      SubWindow* window = getSubWindow(id, type);
+      SubWindow* window = loaded(id, type);
       if(!window)
         return false;
       window->close();
@@ -350,42 +380,41 @@ std::deque<ScreenShotDialog::Step> ScreenShotDialog::script()
       trigger(main.closeWorldAction());
       return false;
     });
-  steps.emplace_back([this]()
+  steps.emplace_back([this, settled]()
     {
+      if(!settled())
+        return false;
       saveMainWindowImage(QStringLiteral("getting-started/morvikelund-startup-no-world.png"));
       return true;
     });
-  steps.emplace_back([&main]()
-    {
-      trigger(main.newWorldAction());
-      return true;
-    });
+  steps.emplace_back([&main]() { return triggerEnabled(main.newWorldAction()); });
   steps.emplace_back([&main]() { return main.world() != nullptr; });
   // 6 to 10: the new-world wizard
-  steps.emplace_back([&main]()
+  steps.emplace_back([&main, settled]()
     {
-      if(!main.newWorldWizard())
+      if(!main.newWorldWizard() || !settled())
         return false;
       main.newWorldWizard()->next();
       return true;
     });
-  steps.emplace_back([&main]()
+  steps.emplace_back([&main, worldName]()
     {
       NewWorldWizard* wizard = main.newWorldWizard();
       if(!wizard || !main.world())
         return false;
       if(QAbstractButton* next = wizard->button(QWizard::NextButton))
         next->setFocus(Qt::OtherFocusReason);
-      main.world()->setPropertyValue(QStringLiteral("name"), QVariant(QStringLiteral("My First World")));
+      main.world()->setPropertyValue(QStringLiteral("name"), QVariant(worldName));
       return true;
     });
   for(const char* name : {"getting-started/new-world-wizard-set-name.png", "getting-started/new-world-wizard-select-scale.png", "getting-started/new-world-wizard-finish.png"})
   {
     const bool last = std::string_view(name).ends_with("finish.png");
-    steps.emplace_back([this, &main, name, last]()
+    steps.emplace_back([this, &main, settled, worldName, name, last]()
       {
         NewWorldWizard* wizard = main.newWorldWizard();
-        if(!wizard)
+        // the name field shows the name once the server's echo is in
+        if(!wizard || !main.world() || !settled() || main.world()->getPropertyValueString(QStringLiteral("name"), {}) != worldName)
           return false;
         saveDialogImage(wizard, QString::fromLatin1(name));
         if(last)
@@ -399,18 +428,14 @@ std::deque<ScreenShotDialog::Step> ScreenShotDialog::script()
   steps.emplace_back([&main]()
     {
       QAction* hardware = menuEntry(main.objectsMenu(), 0);
-      QAction* interfaces = hardware ? menuEntry(hardware->menu(), 0) : nullptr;
-      if(!interfaces)
-        return false;
-      trigger(interfaces);
-      return true;
+      return triggerEnabled(hardware ? menuEntry(hardware->menu(), 0) : nullptr);
     });
-  steps.emplace_back([this]()
+  steps.emplace_back([this, loaded]()
     {
-      SubWindow* window = getSubWindow(QStringLiteral("world.interfaces"), SubWindowType::Object);
+      SubWindow* window = loaded(QStringLiteral("world.interfaces"), SubWindowType::Object);
       auto* list = window ? findContent<StackedObjectListWidget>(window->widget()) : nullptr;
       QAction* create = list ? classEntry(list->createMenu(), 4) : nullptr;
-      if(!create)
+      if(!create || !create->isEnabled())
         return false;
       place(window, 10, 10, 400, 300);
       saveWidgetImage(window, QStringLiteral("interface/interface-list-empty.png"));
@@ -420,11 +445,15 @@ std::deque<ScreenShotDialog::Step> ScreenShotDialog::script()
   steps.push_back(closeWindow(QStringLiteral("world.interfaces"), SubWindowType::Object));
   // 14 to 22: rail vehicle and train
   steps.push_back(triggerObjectsEntry(4));
-  steps.emplace_back([this, trainsWindow, trainsTabs]()
+  steps.emplace_back([this, trainsWindow, trainsTabs, settled]()
     {
       QTabWidget* tabs = trainsTabs();
-      if(!tabs || tabs->count() < 2)
+      if(!tabs || tabs->count() < 2 || !settled())
         return false;
+      // each tab fetches its list
+      for(int i = 0; i < 2; ++i)
+        if(!findContent<ListWidget>(tabs->widget(i)))
+          return false;
       place(trainsWindow(), 10, 10, 500, 300);
       saveWidgetImage(trainsWindow(), QStringLiteral("getting-started/train-list-empty.png"));
       tabs->setCurrentIndex(1);
@@ -434,15 +463,11 @@ std::deque<ScreenShotDialog::Step> ScreenShotDialog::script()
   steps.emplace_back([currentTabList]()
     {
       ObjectListWidget* list = currentTabList();
-      QAction* create = list && list->buttonCreate() ? classEntry(list->buttonCreate()->menu(), 0) : nullptr;
-      if(!create)
-        return false;
-      trigger(create);
-      return true;
+      return triggerEnabled(list && list->buttonCreate() ? classEntry(list->buttonCreate()->menu(), 0) : nullptr);
     });
-  steps.emplace_back([this]()
+  steps.emplace_back([this, loaded]()
     {
-      SubWindow* window = getSubWindow(QStringLiteral("vehicle_1"), SubWindowType::Object);
+      SubWindow* window = loaded(QStringLiteral("vehicle_1"), SubWindowType::Object);
       QTabWidget* tabs = editorTabs(window);
       if(!tabs || tabs->count() < 3)
         return false;
@@ -462,14 +487,11 @@ std::deque<ScreenShotDialog::Step> ScreenShotDialog::script()
         return false;
       tabs->setCurrentIndex(0);
       ObjectListWidget* list = currentTabList();
-      if(!list || !list->actionCreate())
-        return false;
-      trigger(list->actionCreate());
-      return true;
+      return triggerEnabled(list ? list->actionCreate() : nullptr);
     });
-  steps.emplace_back([this]()
+  steps.emplace_back([this, loaded]()
     {
-      SubWindow* window = getSubWindow(QStringLiteral("train_1"), SubWindowType::Object);
+      SubWindow* window = loaded(QStringLiteral("train_1"), SubWindowType::Object);
       QTabWidget* tabs = editorTabs(window);
       auto* vehicles = tabs && tabs->count() > 1 ? findContent<ListWidget>(layoutWidget(tabs->widget(1), 0)) : nullptr;
       Method* addVehicle = vehicles && vehicles->object() ? vehicles->object()->getMethod(QStringLiteral("add")) : nullptr;
@@ -483,69 +505,66 @@ std::deque<ScreenShotDialog::Step> ScreenShotDialog::script()
       return true;
     });
   steps.push_back(closeWindow(QStringLiteral("train_1"), SubWindowType::Object));
-  steps.emplace_back([&main]()
-    {
-      setChecked(main.worldEditAction(), false);
-      return true;
-    });
-  steps.emplace_back([&main, currentTabList]()
+  steps.push_back(editMode(false));
+  steps.emplace_back([&main, currentTabList, settled]()
     {
       auto* list = dynamic_cast<ThrottleObjectListWidget*>(currentTabList());
-      if(!list || !list->tableWidget() || !list->actionThrottle())
+      TableWidget* table = list ? list->tableWidget() : nullptr;
+      // the first row is the train once the table has its cells
+      if(!table || table->getRowObjectId(0).isEmpty() || !list->actionThrottle() || !settled())
         return false;
-      list->tableWidget()->selectRow(0);
-      trigger(list->actionThrottle());
+      table->selectRow(0);
+      if(!triggerEnabled(list->actionThrottle()))
+        return false;
       main.trainsWindow()->close();
       return true;
     });
   // 23 to 25: the throttle
-  steps.emplace_back([this, &main]()
+  steps.emplace_back([&main, loaded]()
     {
-      SubWindow* window = getSubWindow(QStringLiteral("train_1"), SubWindowType::Throttle);
+      SubWindow* window = loaded(QStringLiteral("train_1"), SubWindowType::Throttle);
       if(!window)
         return false;
       main.mdiArea()->setActiveSubWindow(window);
       place(window, 10, 10, 350, 350);
       return true;
     });
-  steps.emplace_back([this, throttleWidget]()
+  steps.emplace_back([this, throttleWidget, settled]()
     {
       ThrottleWidget* throttle = throttleWidget();
-      if(!throttle || !throttle->throttleAction())
+      // enabled once the window's throttle object is there
+      if(!throttle || !throttle->throttleAction() || !throttle->throttleAction()->isEnabled() || !settled())
         return false;
       saveWidgetImage(getSubWindow(QStringLiteral("train_1"), SubWindowType::Throttle), QStringLiteral("getting-started/train-throttle.png"));
       Q_EMIT throttle->throttleAction()->clicked();
       return true;
     });
-  steps.emplace_back([this]()
+  steps.emplace_back([this, throttleWidget, settled]()
     {
-      SubWindow* window = getSubWindow(QStringLiteral("train_1"), SubWindowType::Throttle);
-      if(!window)
+      ThrottleWidget* throttle = throttleWidget();
+      if(!throttle || !throttle->throttleAcquired() || !settled())
         return false;
+      SubWindow* window = getSubWindow(QStringLiteral("train_1"), SubWindowType::Throttle);
       saveWidgetImage(window, QStringLiteral("getting-started/train-throttle-acquired.png"));
       window->close();
       return true;
     });
   // 26 to 38: the board
-  steps.emplace_back([&main]()
-    {
-      setChecked(main.worldEditAction(), true);
-      return true;
-    });
+  steps.push_back(editMode(true));
   steps.push_back(triggerObjectsEntry(1));
-  steps.emplace_back([this]()
+  steps.emplace_back([loaded]()
     {
-      SubWindow* window = getSubWindow(QStringLiteral("world.boards"), SubWindowType::Object);
+      SubWindow* window = loaded(QStringLiteral("world.boards"), SubWindowType::Object);
       if(!window)
         return false;
       place(window, 10, 10, 400, 300);
       return true;
     });
-  steps.emplace_back([this]()
+  steps.emplace_back([this, loaded]()
     {
-      SubWindow* window = getSubWindow(QStringLiteral("world.boards"), SubWindowType::Object);
+      SubWindow* window = loaded(QStringLiteral("world.boards"), SubWindowType::Object);
       auto* list = window ? findContent<ObjectListWidget>(window->widget()) : nullptr;
-      if(!list || !list->actionCreate())
+      if(!list || !list->actionCreate() || !list->actionCreate()->isEnabled())
         return false;
       saveWidgetImage(window, QStringLiteral("getting-started/board-list-empty.png"));
       trigger(list->actionCreate());
@@ -564,19 +583,27 @@ std::deque<ScreenShotDialog::Step> ScreenShotDialog::script()
       wizard->nameProperty()->setValueString(QStringLiteral("Example layout"));
       return true;
     });
-  steps.push_back(onBoardWizard([](NewBoardWizard& wizard) { wizard.next(); }));
-  steps.push_back(onBoardWizard([](NewBoardWizard& wizard) { wizard.accept(); }));
-  steps.emplace_back([this]()
+  steps.emplace_back([newBoardWizard, settled]()
     {
-      SubWindow* window = getSubWindow(QStringLiteral("board_1"), SubWindowType::Board);
+      NewBoardWizard* wizard = newBoardWizard();
+      // on with the name the server took
+      if(!wizard || !wizard->nameProperty() || wizard->nameProperty()->toString() != QLatin1String("Example layout") || !settled())
+        return false;
+      wizard->next();
+      return true;
+    });
+  steps.push_back(onBoardWizard([](NewBoardWizard& wizard) { wizard.accept(); }));
+  steps.emplace_back([loaded]()
+    {
+      SubWindow* window = loaded(QStringLiteral("board_1"), SubWindowType::Board);
       if(!window)
         return false;
       place(window, 10, 10, 600, 500);
       return true;
     });
-  steps.emplace_back([this]()
+  steps.emplace_back([loaded]()
     {
-      SubWindow* window = getSubWindow(QStringLiteral("board_1"), SubWindowType::Board);
+      SubWindow* window = loaded(QStringLiteral("board_1"), SubWindowType::Board);
       auto* boardWidget = window ? qobject_cast<BoardWidget*>(window->widget()) : nullptr;
       Board* board = boardWidget ? boardWidget->boardArea()->board().get() : nullptr;
       if(!board)
@@ -590,9 +617,10 @@ std::deque<ScreenShotDialog::Step> ScreenShotDialog::script()
       }
       return true;
     });
-  steps.emplace_back([this]()
+  steps.emplace_back([this, loaded]()
     {
-      SubWindow* window = getSubWindow(QStringLiteral("board_1"), SubWindowType::Board);
+      // every edit answered, every tile in
+      SubWindow* window = loaded(QStringLiteral("board_1"), SubWindowType::Board);
       if(!window)
         return false;
       saveWidgetImage(window, QStringLiteral("getting-started/board-example.png"));
@@ -605,20 +633,20 @@ std::deque<ScreenShotDialog::Step> ScreenShotDialog::script()
       main.showObject(QStringLiteral("turnout_1"), SubWindowType::Object);
       return true;
     });
-  steps.emplace_back([turnoutInterface]()
+  steps.emplace_back([turnoutInterface, settled]()
     {
       auto [window, property] = turnoutInterface();
-      if(!property)
+      if(!property || !settled())
         return false;
       window->resize(400, 350);
       property->setByObjectId(QStringLiteral("loconet_1"));
       return true;
     });
-  steps.emplace_back([this, turnoutInterface]()
+  steps.emplace_back([this, turnoutInterface, settled]()
     {
       auto [window, property] = turnoutInterface();
       // the server's echo shows the interface chosen
-      if(!property || property->objectId().isEmpty())
+      if(!property || property->objectId().isEmpty() || !settled())
         return false;
       saveWidgetImage(window, QStringLiteral("getting-started/turnout-general.png"));
       window->close();
@@ -631,20 +659,20 @@ std::deque<ScreenShotDialog::Step> ScreenShotDialog::script()
     });
   // 43 to 45: Lua scripts
   steps.push_back(triggerObjectsEntry(6));
-  steps.emplace_back([this]()
+  steps.emplace_back([this, loaded]()
     {
-      SubWindow* window = getSubWindow(QStringLiteral("world.lua_scripts"), SubWindowType::Object);
+      SubWindow* window = loaded(QStringLiteral("world.lua_scripts"), SubWindowType::Object);
       auto* list = window ? findContent<ObjectListWidget>(window->widget()) : nullptr;
-      if(!list || !list->actionCreate())
+      if(!list || !list->actionCreate() || !list->actionCreate()->isEnabled())
         return false;
       place(window, 10, 10, 400, 300);
       saveWidgetImage(window, QStringLiteral("lua/lua-script-list-empty.png"));
       trigger(list->actionCreate());
       return true;
     });
-  steps.emplace_back([this, &main]()
+  steps.emplace_back([this, &main, loaded]()
     {
-      SubWindow* window = getSubWindow(QStringLiteral("script_1"), SubWindowType::Object);
+      SubWindow* window = loaded(QStringLiteral("script_1"), SubWindowType::Object);
       if(!window)
         return false;
       place(window, 420, 10, 400, 300);

@@ -4,6 +4,7 @@
 #include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QPointer>
+#include <QTimer>
 #include <QWebSocket>
 #include <QWebSocketServer>
 #include <algorithm>
@@ -366,6 +367,14 @@ void TestServer::releaseHeld(Message::Command command)
     send();
 }
 
+void TestServer::delayObject(const QString& id, int delayMs)
+{
+  if(delayMs > 0)
+    m_objectDelays.insert(id, delayMs);
+  else
+    m_objectDelays.remove(id);
+}
+
 void TestServer::confirmRelease(uint32_t handle)
 {
   if(m_world)
@@ -436,14 +445,30 @@ void TestServer::serve(TestWorld& world)
   setHandler(Message::Command::GetObject,
     [this](const Frame& frame)
     {
-      respond(frame,
-        [this, frame]()
+      const auto answer = [this, frame]()
+      {
+        respond(frame,
+          [this, frame]()
+          {
+            const QString id = QString::fromLatin1(frame.message()->read<QByteArray>());
+            if(auto* object = m_world->findById(id))
+              sendObjects(frame, {object->handle});
+            else
+              replyError(frame, 4000003, {id});
+          });
+      };
+      const auto request = frame.message();
+      const int delay = request ? m_objectDelays.value(QString::fromLatin1(request->read<QByteArray>()), 0) : 0;
+      if(delay <= 0)
+        return answer();
+      // late, to the client that asked, or to nobody once it is gone
+      QTimer::singleShot(delay, this,
+        [this, client = QPointer<QWebSocket>(m_client), answer]()
         {
-          const QString id = QString::fromLatin1(frame.message()->read<QByteArray>());
-          if(auto* object = m_world->findById(id))
-            sendObjects(frame, {object->handle});
-          else
-            replyError(frame, 4000003, {id});
+          if(!client || !m_clients.contains(client.data()))
+            return;
+          select(client);
+          answer();
         });
     });
 

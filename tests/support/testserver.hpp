@@ -140,6 +140,9 @@ public:
   void holdReplies(Message::Command command, bool hold = true);
   int heldCount(Message::Command command) const;
   void releaseHeld(Message::Command command);
+  //! The served session answers GetObject for that id delayMs late, as a
+  //! slow server does (0: at once again).
+  void delayObject(const QString& id, int delayMs);
   //! Confirms a release of the handle to the client (ReleaseObject event);
   //! the served world forgets that the client held it.
   void confirmRelease(uint32_t handle);
@@ -182,4 +185,5 @@ private:
   SessionPolicy m_policy;
   QHash<uint8_t, QList<std::function<void()>>> m_held;
   QSet<uint8_t> m_holding;
+  QHash<QString, int> m_objectDelays;
 };

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QImage>
 #include <QLabel>
@@ -19,10 +20,34 @@
 #include "shell/mainwindow.hpp"
 #include "shell/mdiarea.hpp"
 #include "shell/subwindow.hpp"
+#include "tools/screengrab.hpp"
 #include "tools/screenshotdialog.hpp"
+#include "tools/screenshotsettings.hpp"
 #include "windowsession.hpp"
 
 namespace {
+
+//! Steps of the tests that do not time the runner.
+constexpr int shortInterval = 10;
+
+//! Counts the timer events an object receives.
+class TimerEventCounter : public QObject
+{
+public:
+  explicit TimerEventCounter(QObject* watched)
+  {
+    watched->installEventFilter(this);
+  }
+  int count = 0;
+
+protected:
+  bool eventFilter(QObject* /*watched*/, QEvent* event) override
+  {
+    if(event->type() == QEvent::Timer)
+      ++count;
+    return false;
+  }
+};
 
 // A sub-window without an object, enough to be found by key.
 class PlainSubWindow : public SubWindow
@@ -86,13 +111,16 @@ private Q_SLOTS:
     QVERIFY(dialog.statusLabel()->text().isEmpty());
     QVERIFY(!dialog.isRunning());
     QCOMPARE(dialog.script().size(), 46u);
+    QCOMPARE(dialog.stepInterval(), 500);
   }
 
   // Each tick runs the front step; a step that is not done stays in front.
+  // The one run at the real interval: five ticks until the last step is done.
   void stepRunner()
   {
     MainWindow window;
     ScreenShotDialog dialog(window);
+    QCOMPARE(dialog.stepInterval(), ScreenShotDialog::defaultStepInterval);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
 
@@ -102,6 +130,8 @@ private Q_SLOTS:
     steps.emplace_back([&]() { seen.append(QStringLiteral("a ") + dialog.statusLabel()->text()); return true; });
     steps.emplace_back([&]() { seen.append(QStringLiteral("b ") + dialog.statusLabel()->text()); return waits-- == 0; });
     steps.emplace_back([&]() { seen.append(QStringLiteral("c ") + dialog.statusLabel()->text()); return true; });
+    QElapsedTimer elapsed;
+    elapsed.start();
     dialog.run(QDir(dir.path()), std::move(steps));
 
     QCOMPARE(dialog.statusLabel()->text(), QStringLiteral("0 / 3"));
@@ -111,6 +141,8 @@ private Q_SLOTS:
     QVERIFY(seen.isEmpty()); // nothing runs before the first tick
 
     QTRY_COMPARE_WITH_TIMEOUT(dialog.statusLabel()->text(), QStringLiteral("3 / 3"), 10000);
+    // a coarse timer may fire up to 5 % early
+    QCOMPARE_GE(elapsed.elapsed(), 5 * ScreenShotDialog::defaultStepInterval * 95 / 100);
     QVERIFY(dialog.isRunning());
     QTRY_COMPARE_WITH_TIMEOUT(dialog.statusLabel()->text(), QStringLiteral("Done!"), 2000);
     QVERIFY(!dialog.isRunning());
@@ -134,6 +166,7 @@ private Q_SLOTS:
     GeneralSettings::instance().language.setValue(language);
     MainWindow window;
     ScreenShotDialog dialog(window);
+    dialog.setStepInterval(shortInterval);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QWidget widget;
@@ -155,6 +188,7 @@ private Q_SLOTS:
   {
     MainWindow window;
     ScreenShotDialog dialog(window);
+    dialog.setStepInterval(shortInterval);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     // a file where the manual's folder should go
@@ -193,6 +227,8 @@ private Q_SLOTS:
   {
     MainWindow window;
     ScreenShotDialog dialog(window);
+    dialog.setStepInterval(shortInterval);
+    TimerEventCounter ticks(&dialog);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     answerFolderDialog(dir.path());
@@ -202,7 +238,9 @@ private Q_SLOTS:
     QCOMPARE(dialog.outputDirectory(), QDir(dir.path()));
     QCOMPARE(dialog.statusLabel()->text(), QStringLiteral("0 / 46"));
     QVERIFY(!dialog.startButton()->isEnabled());
-    QTest::qWait(3 * ScreenShotDialog::tickInterval);
+    // three more ticks, each of them on the first step
+    const int before = ticks.count;
+    QTRY_VERIFY(ticks.count >= before + 3);
     QCOMPARE(dialog.progressBar()->value(), 0);
     QVERIFY(filesBelow(QDir(dir.path())).isEmpty());
   }
@@ -221,10 +259,15 @@ private Q_SLOTS:
     const ScreenShotDialog::Step& editOn = steps[25];
 
     QVERIFY(editOff()); // already off: nothing to send
-    QVERIFY(editOn());
+    // each is done once the server's echo is in, and sends once
+    QVERIFY(!editOn());
     QVERIFY(session.window.worldEditAction()->isChecked());
-    QVERIFY(editOff());
+    QTRY_VERIFY(editOn());
+    QVERIFY(session.world.object(2)->item(QStringLiteral("edit"))->value.toBool());
+    QVERIFY(!editOff());
     QVERIFY(!session.window.worldEditAction()->isChecked());
+    QTRY_VERIFY(editOff());
+    QVERIFY(!session.world.object(2)->item(QStringLiteral("edit"))->value.toBool());
 
     QStringList writes;
     const auto record = [&session, &writes]()
@@ -242,6 +285,67 @@ private Q_SLOTS:
     };
     QTRY_COMPARE(record().size(), 2);
     QCOMPARE(writes, (QStringList{QStringLiteral("2:edit=1"), QStringLiteral("2:edit=0")}));
+  }
+
+  void frameInScreenPicture_data()
+  {
+    QTest::addColumn<QRect>("frame");
+    QTest::addColumn<QPoint>("screenOrigin");
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<QRect>("cut");
+    QTest::newRow("primary screen") << QRect(50, 50, 1024, 768) << QPoint(0, 0) << 1.0 << QRect(50, 50, 1024, 768);
+    QTest::newRow("screen on the right") << QRect(1970, 40, 400, 300) << QPoint(1920, 0) << 1.0 << QRect(50, 40, 400, 300);
+    QTest::newRow("screen on the left") << QRect(-1200, 100, 400, 300) << QPoint(-1280, 0) << 1.0 << QRect(80, 100, 400, 300);
+    QTest::newRow("high density") << QRect(10, 20, 300, 200) << QPoint(0, 0) << 2.0 << QRect(20, 40, 600, 400);
+    QTest::newRow("second screen, fractional ratio") << QRect(100, 1180, 640, 480) << QPoint(0, 1080) << 1.25 << QRect(125, 125, 800, 600);
+    QTest::newRow("left screen, high density") << QRect(-1200, 100, 400, 300) << QPoint(-1280, 0) << 1.5 << QRect(120, 150, 600, 450);
+  }
+
+  // Where a window's frame lies in the picture of its whole screen.
+  void frameInScreenPicture()
+  {
+    QFETCH(QRect, frame);
+    QFETCH(QPoint, screenOrigin);
+    QFETCH(qreal, ratio);
+    QFETCH(QRect, cut);
+    QCOMPARE(ScreenGrab::frameInScreenPicture(frame, screenOrigin, ratio), cut);
+  }
+
+  // The screenshot mode's settings are a copy of the user's: read as they
+  // are, written elsewhere, and the user's file is as it was afterwards.
+  void screenshotSettingsCopy()
+  {
+    const QString key = QStringLiteral("mainwindow/geometry");
+    const QString userFile = QSettings().fileName();
+    QSettings().setValue(key, QByteArray("the user's"));
+    QFile file(userFile);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    QVERIFY(!before.isEmpty());
+
+    QString copy;
+    {
+      ScreenShotSettings isolated;
+      copy = isolated.fileName();
+      QVERIFY(copy != userFile);
+      QSettings settings;
+      QCOMPARE(settings.fileName(), copy);
+      QCOMPARE(settings.value(key).toByteArray(), QByteArray("the user's"));
+      settings.setValue(key, QByteArray("the screenshot mode's"));
+      settings.setValue(QStringLiteral("ScreenshotCreator/OutputDirectory"), QDir::tempPath());
+      settings.sync();
+      QFile written(copy);
+      QVERIFY(written.open(QIODevice::ReadOnly));
+      QVERIFY(written.readAll().contains("the screenshot mode's"));
+      QCOMPARE(QSettings().value(key).toByteArray(), QByteArray("the screenshot mode's"));
+    }
+    QCOMPARE(QSettings().fileName(), userFile);
+    QCOMPARE(QSettings().value(key).toByteArray(), QByteArray("the user's"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
+    // the copy goes with its folder
+    QVERIFY(!QFile::exists(copy));
   }
 
   void getSubWindow_data()
@@ -327,7 +431,8 @@ private Q_SLOTS:
     ScreenShotDialog::Step drawLayout = dialog.script()[36];
     QVERIFY(!drawLayout()); // no board window yet
     window.addSubWindow(QStringLiteral("board/board_1"), BoardSubWindow::create(f.board));
-    QVERIFY(drawLayout());
+    // once the board's window has what it asked for
+    QTRY_VERIFY(drawLayout());
     QVERIFY(f.session.roundTrip());
 
     using Call = RequestServer::Call;

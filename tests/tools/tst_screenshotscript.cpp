@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSettings>
 #include <QTest>
 #include <filesystem>
 
@@ -26,10 +27,19 @@
 #include "shell/startup.hpp"
 #include "shell/subwindow.hpp"
 #include "tools/screenshotdialog.hpp"
+#include "tools/screenshotsettings.hpp"
 
 namespace {
 
 constexpr int runTimeout = 90000;
+//! Steps of the whole run: the steps wait for what they act on, not for the clock.
+constexpr int shortInterval = 20;
+
+QByteArray fileContents(const QString& path)
+{
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 //! More than a flat fill: a picture shows something.
 int colourCount(const QImage& image)
@@ -83,7 +93,8 @@ struct StepSession
     }
     return true;
   }
-  bool pictureWritten(const QString& name) const { return QFile::exists(QDir(dir.path()).filePath(QStringLiteral("docs/en/assets/images/") + name)); }
+  QString picturePath(const QString& name) const { return QDir(dir.path()).filePath(QStringLiteral("docs/en/assets/images/") + name); }
+  bool pictureWritten(const QString& name) const { return QFile::exists(picturePath(name)); }
 };
 
 }
@@ -101,103 +112,32 @@ private Q_SLOTS:
     Startup::buildTranslationChain(std::filesystem::path(MORV_LANG_DIR), QStringLiteral("en-us"), true, true);
   }
 
+  // A user's settings, of a window in its own size, are as they were after
+  // a run: the run keeps its window and workspace elsewhere. The train comes
+  // late, as from a slow server, and its throttle still gets its size.
   void wholeRunAgainstTheDemo()
   {
-    DemoWindow d;
-    MainWindow& window = d.window;
-    // placed and joined by its dialog as the screenshot mode starts
-    Options options;
-    options.screenshot = true;
-    Startup::showMainWindow(window, options);
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QCOMPARE(window.geometry().size(), QSize(1024, 768));
-    // it has no meta-object of its own to find it by
-    QList<ScreenShotDialog*> dialogs;
-    for(QDialog* child : window.findChildren<QDialog*>())
-      if(auto* found = dynamic_cast<ScreenShotDialog*>(child))
-        dialogs.append(found);
-    QCOMPARE(dialogs.size(), 1);
-    ScreenShotDialog& dialog = *dialogs.front();
-    QVERIFY(dialog.isVisible());
-    QCOMPARE(dialog.geometry().x(), window.x() + window.width() + 50);
-    QVERIFY(d.start());
-    takeMissingTexts();
-
-    // one folder per platform: the runs offscreen and on a screen may go at once
-    QDir dir(qEnvironmentVariable("MORV_TEST_OUTPUT", QDir::tempPath()) + QStringLiteral("/screenshot-run-") + QGuiApplication::platformName());
-    dir.removeRecursively();
-    QVERIFY(dir.mkpath(QStringLiteral(".")));
-    dialog.run(dir, dialog.script());
-    QTRY_VERIFY_WITH_TIMEOUT(!dialog.isRunning(), runTimeout);
-    QCOMPARE(dialog.statusLabel()->text(), QStringLiteral("Done!"));
-
-    const QString docs = QStringLiteral("docs/en/assets/images/");
-    const QList<std::pair<const char*, QSize>> pictures{
-      {"getting-started/morvikelund-startup-no-world.png", {}},
-      {"getting-started/new-world-wizard-set-name.png", {}},
-      {"getting-started/new-world-wizard-select-scale.png", {}},
-      {"getting-started/new-world-wizard-finish.png", {}},
-      {"interface/interface-list-empty.png", {400, 300}},
-      {"getting-started/train-list-empty.png", {500, 300}},
-      {"getting-started/rail-vehicle-list-empty.png", {500, 300}},
-      {"getting-started/locomotive-general.png", {400, 300}},
-      {"getting-started/locomotive-decoder.png", {400, 300}},
-      {"getting-started/locomotive-functions.png", {400, 300}},
-      {"getting-started/train-general.png", {400, 400}},
-      {"getting-started/train-vehicles.png", {400, 400}},
-      {"getting-started/train-throttle.png", {350, 350}},
-      {"getting-started/train-throttle-acquired.png", {350, 350}},
-      {"getting-started/board-list-empty.png", {400, 300}},
-      {"getting-started/board-example.png", {600, 500}},
-      {"getting-started/turnout-general.png", {400, 350}},
-      {"lua/lua-script-list-empty.png", {400, 300}},
-      {"lua/lua-script-editor.png", {400, 300}},
-    };
-    const QStringList files = filesBelow(dir);
-    QStringList docFiles = files.filter(QRegularExpression(QStringLiteral("^docs/")));
-    QStringList expected;
-    for(const auto& [name, size] : pictures)
-      expected.append(docs + QLatin1String(name));
-    expected.sort();
-    QCOMPARE(docFiles, expected);
-    QCOMPARE(files.filter(QRegularExpression(QStringLiteral("^overrides/assets/images/board/tiles/(light|dark)/"))).size(), 64);
-    QCOMPARE(files.filter(QRegularExpression(QStringLiteral("^overrides/assets/images/icons/(light|dark)/"))).size(), 40);
-    QCOMPARE(files.size(), 19 + 64 + 40);
-    for(const auto& [name, size] : pictures)
+    const QString userFile = QSettings().fileName();
     {
-      const QImage image(dir.filePath(docs + QLatin1String(name)));
-      QVERIFY2(!image.isNull(), name);
-      if(size.isValid())
-        QCOMPARE(image.size(), size);
-      QVERIFY2(colourCount(image) > 3, name);
+      MainWindow normal;
+      normal.resize(700, 500);
+      normal.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&normal));
+      normal.close();
     }
-    // the main window's picture is its frame, wherever the screen holds all of it
-    const QRect frame = window.frameGeometry();
-    if(window.screen()->geometry().contains(frame))
-      QCOMPARE(QImage(dir.filePath(docs + QStringLiteral("getting-started/morvikelund-startup-no-world.png"))).size(), frame.size());
-
-    // what the story left on the server
-    DemoWorld& demo = d.demo.demoWorld();
-    QCOMPARE(window.world()->getPropertyValueString(QStringLiteral("name"), {}), QStringLiteral("My First World"));
-    QCOMPARE(demo.listEntries(QStringLiteral("world.interfaces")), QStringList{QStringLiteral("loconet_1")});
-    QCOMPARE(demo.listEntries(QStringLiteral("world.rail_vehicles")), QStringList{QStringLiteral("vehicle_1")});
-    QCOMPARE(demo.listEntries(QStringLiteral("train_1.vehicles")), QStringList{QStringLiteral("vehicle_1")});
-    QCOMPARE(demo.listEntries(QStringLiteral("world.boards")), QStringList{QStringLiteral("board_1")});
-    QCOMPARE(demo.listEntries(QStringLiteral("world.lua_scripts")), QStringList{QStringLiteral("script_1")});
-    const auto* board = d.demo.world().findById(QStringLiteral("board_1"));
-    QVERIFY(board);
-    QCOMPARE(board->item(QStringLiteral("name"))->value.toString(), QStringLiteral("Example layout"));
-    // 43 edits, six of them resizes: every tile placed
-    QCOMPARE(d.demo.mirror().tiles.value(board->handle).size(), 37);
-    const auto* map = d.demo.world().findById(QStringLiteral("turnout_1.output_map"));
-    QVERIFY(map);
-    QCOMPARE(map->item(QStringLiteral("interface"))->value.toString(), QStringLiteral("loconet_1"));
-    QVERIFY(window.mdiArea()->subWindowList().isEmpty());
-
-    // no window of the story showed a key for a text
-    QStringList missing = takeMissingTexts();
-    missing.removeDuplicates();
-    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1Char('\n'))));
+    const QByteArray before = fileContents(userFile);
+    QVERIFY(!before.isEmpty());
+    {
+      // as the screenshot mode starts
+      ScreenShotSettings isolated;
+      QVERIFY(isolated.fileName() != userFile);
+      runWholeScript();
+      if(QTest::currentTestFailed())
+        return;
+    }
+    QCOMPARE(fileContents(userFile), before);
+    MainWindow next;
+    QCOMPARE(next.normalGeometry().size(), QSize(700, 500));
   }
 
   void closeWorldStep_data()
@@ -372,6 +312,47 @@ private Q_SLOTS:
     QTRY_VERIFY(!s.d.window.trainsWindow());
   }
 
+  // Steps 23 to 25 place, photograph and acquire the throttle once its
+  // train is in: the train's arrival gives the window its default size.
+  void throttleStepsWaitForTheTrain()
+  {
+    StepSession s;
+    QVERIFY(s.start());
+    QVERIFY(s.step(14)); // the Objects menu's trains entry
+    QTRY_VERIFY(s.d.window.trainsWindow());
+    auto* tabs = qobject_cast<QTabWidget*>(s.d.window.trainsWindow()->widget());
+    QVERIFY(tabs);
+    const auto rows = [tabs]()
+    {
+      for(QWidget* child : tabs->currentWidget()->findChildren<QWidget*>())
+        if(auto* list = dynamic_cast<ThrottleObjectListWidget*>(child); list && list->tableWidget() && list->tableWidget()->model())
+          return list->tableWidget()->model()->rowCount();
+      return 0;
+    };
+    QTRY_VERIFY(rows() > 0);
+
+    TestServer& server = s.d.demo.server();
+    server.holdReplies(Message::Command::GetObject);
+    QVERIFY(s.completes(22));
+    SubWindow* window = nullptr;
+    QTRY_VERIFY((window = s.dialog.getSubWindow(QStringLiteral("train_1"), SubWindowType::Throttle)));
+    QTRY_VERIFY(server.heldCount(Message::Command::GetObject) > 0);
+    for(int i = 0; i < 3; ++i)
+    {
+      QVERIFY(!s.step(23));
+      QVERIFY(TestSession::turnEventLoop());
+    }
+    server.holdReplies(Message::Command::GetObject, false);
+    server.releaseHeld(Message::Command::GetObject);
+    QVERIFY(s.completes(23));
+    QCOMPARE(window->geometry(), QRect(10, 10, 350, 350));
+    QVERIFY(s.completes(24));
+    QVERIFY(s.completes(25));
+    for(const char* name : {"getting-started/train-throttle.png", "getting-started/train-throttle-acquired.png"})
+      QCOMPARE(QImage(s.picturePath(QLatin1String(name))).size(), QSize(350, 350));
+    QTRY_VERIFY(!s.dialog.getSubWindow(QStringLiteral("train_1"), SubWindowType::Throttle));
+  }
+
   void turnoutSteps_data()
   {
     QTest::addColumn<bool>("interfaceExists");
@@ -426,6 +407,116 @@ private Q_SLOTS:
     QVERIFY(s.pictureWritten(picture));
     QTRY_VERIFY(!s.dialog.getSubWindow(QStringLiteral("turnout_1"), SubWindowType::Object));
   }
+
+private:
+  // The whole script against the demo server, as the screenshot mode runs it
+  // once its settings are set aside.
+  void runWholeScript()
+  {
+    DemoWindow d;
+    MainWindow& window = d.window;
+    // placed and joined by its dialog as the screenshot mode starts
+    Options options;
+    options.screenshot = true;
+    Startup::showMainWindow(window, options);
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.geometry().size(), QSize(1024, 768));
+    // it has no meta-object of its own to find it by
+    QList<ScreenShotDialog*> dialogs;
+    for(QDialog* child : window.findChildren<QDialog*>())
+      if(auto* found = dynamic_cast<ScreenShotDialog*>(child))
+        dialogs.append(found);
+    QCOMPARE(dialogs.size(), 1);
+    ScreenShotDialog& dialog = *dialogs.front();
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(dialog.geometry().x(), window.x() + window.width() + 50);
+    QCOMPARE(dialog.stepInterval(), ScreenShotDialog::defaultStepInterval);
+    dialog.setStepInterval(shortInterval);
+    QVERIFY(d.start());
+    takeMissingTexts();
+    d.demo.server().delayObject(QStringLiteral("train_1"), 2000);
+
+    // one folder per platform: the runs offscreen and on a screen may go at once
+    QDir dir(qEnvironmentVariable("MORV_TEST_OUTPUT", QDir::tempPath()) + QStringLiteral("/screenshot-run-") + QGuiApplication::platformName());
+    dir.removeRecursively();
+    QVERIFY(dir.mkpath(QStringLiteral(".")));
+    dialog.run(dir, dialog.script());
+    QTRY_VERIFY2_WITH_TIMEOUT(!dialog.isRunning(), qPrintable(dialog.statusLabel()->text()), runTimeout);
+    QCOMPARE(dialog.statusLabel()->text(), QStringLiteral("Done!"));
+
+    const QString docs = QStringLiteral("docs/en/assets/images/");
+    const QList<std::pair<const char*, QSize>> pictures{
+      {"getting-started/morvikelund-startup-no-world.png", {}},
+      {"getting-started/new-world-wizard-set-name.png", {}},
+      {"getting-started/new-world-wizard-select-scale.png", {}},
+      {"getting-started/new-world-wizard-finish.png", {}},
+      {"interface/interface-list-empty.png", {400, 300}},
+      {"getting-started/train-list-empty.png", {500, 300}},
+      {"getting-started/rail-vehicle-list-empty.png", {500, 300}},
+      {"getting-started/locomotive-general.png", {400, 300}},
+      {"getting-started/locomotive-decoder.png", {400, 300}},
+      {"getting-started/locomotive-functions.png", {400, 300}},
+      {"getting-started/train-general.png", {400, 400}},
+      {"getting-started/train-vehicles.png", {400, 400}},
+      {"getting-started/train-throttle.png", {350, 350}},
+      {"getting-started/train-throttle-acquired.png", {350, 350}},
+      {"getting-started/board-list-empty.png", {400, 300}},
+      {"getting-started/board-example.png", {600, 500}},
+      {"getting-started/turnout-general.png", {400, 350}},
+      {"lua/lua-script-list-empty.png", {400, 300}},
+      {"lua/lua-script-editor.png", {400, 300}},
+    };
+    const QStringList files = filesBelow(dir);
+    QStringList docFiles = files.filter(QRegularExpression(QStringLiteral("^docs/")));
+    QStringList expected;
+    for(const auto& [name, size] : pictures)
+      expected.append(docs + QLatin1String(name));
+    expected.sort();
+    QCOMPARE(docFiles, expected);
+    QCOMPARE(files.filter(QRegularExpression(QStringLiteral("^overrides/assets/images/board/tiles/(light|dark)/"))).size(), 64);
+    QCOMPARE(files.filter(QRegularExpression(QStringLiteral("^overrides/assets/images/icons/(light|dark)/"))).size(), 40);
+    QCOMPARE(files.size(), 19 + 64 + 40);
+    for(const auto& [name, size] : pictures)
+    {
+      const QImage image(dir.filePath(docs + QLatin1String(name)));
+      QVERIFY2(!image.isNull(), name);
+      if(size.isValid())
+        QCOMPARE(image.size(), size);
+      QVERIFY2(colourCount(image) > 3, name);
+    }
+    // the main window's picture is its frame, wherever the screen holds all of it
+    const QRect frame = window.frameGeometry();
+    if(window.screen()->geometry().contains(frame))
+      QCOMPARE(QImage(dir.filePath(docs + QStringLiteral("getting-started/morvikelund-startup-no-world.png"))).size(), frame.size());
+
+    // what the story left on the server
+    DemoWorld& demo = d.demo.demoWorld();
+    QCOMPARE(window.world()->getPropertyValueString(QStringLiteral("name"), {}), QStringLiteral("My First World"));
+    QCOMPARE(demo.listEntries(QStringLiteral("world.interfaces")), QStringList{QStringLiteral("loconet_1")});
+    QCOMPARE(demo.listEntries(QStringLiteral("world.rail_vehicles")), QStringList{QStringLiteral("vehicle_1")});
+    QCOMPARE(demo.listEntries(QStringLiteral("train_1.vehicles")), QStringList{QStringLiteral("vehicle_1")});
+    QCOMPARE(demo.listEntries(QStringLiteral("world.boards")), QStringList{QStringLiteral("board_1")});
+    QCOMPARE(demo.listEntries(QStringLiteral("world.lua_scripts")), QStringList{QStringLiteral("script_1")});
+    const auto* board = d.demo.world().findById(QStringLiteral("board_1"));
+    QVERIFY(board);
+    QCOMPARE(board->item(QStringLiteral("name"))->value.toString(), QStringLiteral("Example layout"));
+    // 43 edits, six of them resizes: every tile placed
+    QCOMPARE(d.demo.mirror().tiles.value(board->handle).size(), 37);
+    const auto* map = d.demo.world().findById(QStringLiteral("turnout_1.output_map"));
+    QVERIFY(map);
+    QCOMPARE(map->item(QStringLiteral("interface"))->value.toString(), QStringLiteral("loconet_1"));
+    QVERIFY(window.mdiArea()->subWindowList().isEmpty());
+
+    // no window of the story showed a key for a text
+    QStringList missing = takeMissingTexts();
+    missing.removeDuplicates();
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1Char('\n'))));
+
+    // the user quits: the window stores its geometry and workspace
+    window.close();
+    QTRY_VERIFY(!window.isVisible());
+  }
+
 };
 
 QTEST_MAIN(ScreenShotScriptTest)
