@@ -322,14 +322,14 @@ private Q_SLOTS:
     QTRY_VERIFY(s.d.window.trainsWindow());
     auto* tabs = qobject_cast<QTabWidget*>(s.d.window.trainsWindow()->widget());
     QVERIFY(tabs);
-    const auto rows = [tabs]()
+    const auto firstRow = [tabs]()
     {
       for(QWidget* child : tabs->currentWidget()->findChildren<QWidget*>())
-        if(auto* list = dynamic_cast<ThrottleObjectListWidget*>(child); list && list->tableWidget() && list->tableWidget()->model())
-          return list->tableWidget()->model()->rowCount();
-      return 0;
+        if(auto* list = dynamic_cast<ThrottleObjectListWidget*>(child); list && list->tableWidget())
+          return list->tableWidget()->getRowObjectId(0);
+      return QString();
     };
-    QTRY_VERIFY(rows() > 0);
+    QTRY_COMPARE(firstRow(), QStringLiteral("train_1"));
 
     TestServer& server = s.d.demo.server();
     server.holdReplies(Message::Command::GetObject);
