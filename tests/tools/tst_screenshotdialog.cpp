@@ -431,8 +431,9 @@ private Q_SLOTS:
     ScreenShotDialog::Step drawLayout = dialog.script()[36];
     QVERIFY(!drawLayout()); // no board window yet
     window.addSubWindow(QStringLiteral("board/board_1"), BoardSubWindow::create(f.board));
-    // once the board's window has what it asked for
-    QTRY_VERIFY(drawLayout());
+    // once the board's window has what it asked for; a step is called until
+    // it is done, never once more
+    QVERIFY(QTest::qWaitFor([&drawLayout]() { return drawLayout(); }, 10000));
     QVERIFY(f.session.roundTrip());
 
     using Call = RequestServer::Call;
