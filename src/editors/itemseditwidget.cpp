@@ -2,12 +2,14 @@
 
 #include <QHBoxLayout>
 #include <QListWidget>
+#include <QSet>
 #include <QStackedWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
 
 #include "editors/methodaction.hpp"
 #include "editors/objecteditwidget.hpp"
+#include "foundation/boundedtext.hpp"
 #include "foundation/theme.hpp"
 #include "mirror/object.hpp"
 
@@ -100,19 +102,20 @@ void ItemsEditWidget::buildForm()
 
 void ItemsEditWidget::itemsChanged()
 {
-  QStringList gone = m_editors.keys();
-  for(const QString& id : m_items->objectIds())
+  // a server may list any number of items: the first ones get their editor
+  // now, the others when their row becomes current
+  const QStringList ids = m_items->objectIds();
+  QSet<QString> listed;
+  listed.reserve(ids.size());
+  for(const QString& id : ids)
   {
-    if(gone.removeOne(id))
-      continue;
-    if(m_editors.contains(id))
-      continue; // an id listed twice shares its editor
-    QWidget* editor = itemEditorFactory()(id, m_stack);
-    m_stack->addWidget(editor);
-    m_editors.insert(id, editor);
+    listed.insert(id);
+    if(listed.size() <= eagerEditorCount)
+      editorOf(id);
   }
-  for(const QString& id : gone)
-    delete m_editors.take(id);
+  for(const QString& id : m_editors.keys())
+    if(!listed.contains(id))
+      delete m_editors.take(id);
   updateListItems();
 }
 
@@ -121,7 +124,7 @@ void ItemsEditWidget::updateListItems()
   m_list->clear();
   for(const QString& id : m_items->objectIds())
   {
-    auto* row = new QListWidgetItem(id, m_list);
+    auto* row = new QListWidgetItem(BoundedText::line(id), m_list);
     row->setData(Qt::UserRole, id);
   }
 
@@ -138,6 +141,17 @@ void ItemsEditWidget::updateListItems()
 
   if(m_deleteAction)
     m_deleteAction->setForceDisabled(m_list->count() == 0);
+}
+
+QWidget* ItemsEditWidget::editorOf(const QString& id)
+{
+  // an id listed twice shares its editor
+  if(QWidget* editor = m_editors.value(id, nullptr))
+    return editor;
+  QWidget* editor = itemEditorFactory()(id, m_stack);
+  m_stack->addWidget(editor);
+  m_editors.insert(id, editor);
+  return editor;
 }
 
 void ItemsEditWidget::callWithCurrentItem(Method& method)
@@ -157,8 +171,7 @@ void ItemsEditWidget::currentRowChanged()
       m_moveDownAction->setForceDisabled(true);
     return;
   }
-  if(QWidget* editor = m_editors.value(rowId(*current), nullptr))
-    m_stack->setCurrentWidget(editor);
+  m_stack->setCurrentWidget(editorOf(rowId(*current)));
   const int row = m_list->row(current);
   if(m_moveUpAction)
     m_moveUpAction->setForceDisabled(row == 0);

@@ -1,8 +1,10 @@
 #include "editors/propertyaddresses.hpp"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QSpinBox>
 #include <QToolButton>
+#include <algorithm>
 #include <limits>
 
 #include "editors/editorsupport.hpp"
@@ -15,6 +17,7 @@ PropertyAddresses::PropertyAddresses(AbstractVectorProperty& property, Method* a
   : QWidget(parent)
   , m_property{property}
   , m_layout{new QHBoxLayout()}
+  , m_more{new QLabel(this)}
 {
   const bool visible = m_property.getAttributeBool(AttributeName::Visible, true);
 
@@ -22,6 +25,8 @@ PropertyAddresses::PropertyAddresses(AbstractVectorProperty& property, Method* a
   connect(&m_property, &BaseProperty::valueChanged, this, &PropertyAddresses::updateSize);
 
   m_layout->setContentsMargins(0, 0, 0, 0);
+  m_more->setVisible(false);
+  m_layout->addWidget(m_more);
   m_layout->addStretch();
   auto addButton = [this, visible](Method* method, const char* icon)
   {
@@ -50,7 +55,11 @@ QSpinBox* PropertyAddresses::spinBox(int index) const
 
 void PropertyAddresses::updateSize()
 {
-  const int size = m_property.size();
+  // a server may send any number of elements: a box for the first ones
+  const int length = m_property.size();
+  const int size = std::min(length, maxSpinBoxes);
+  m_more->setText(QStringLiteral("+%1").arg(length - size));
+  m_more->setVisible(length > size && m_property.getAttributeBool(AttributeName::Visible, true));
   while(m_count > size)
   {
     --m_count;
@@ -94,6 +103,7 @@ void PropertyAddresses::attributeChanged(AttributeName name, const QVariant& val
       for(int i = 0; i < m_layout->count(); ++i)
         if(QWidget* widget = m_layout->itemAt(i)->widget())
           widget->setVisible(value.toBool());
+      m_more->setVisible(value.toBool() && m_property.size() > m_count);
       break;
     case AttributeName::Enabled:
       for(int i = 0; i < m_count; ++i)

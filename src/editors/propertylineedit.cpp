@@ -1,5 +1,7 @@
 #include "editors/propertylineedit.hpp"
 
+#include <limits>
+
 #include "editors/editorsupport.hpp"
 #include "mirror/object.hpp"
 #include "mirror/property.hpp"
@@ -16,6 +18,8 @@ PropertyLineEdit::PropertyLineEdit(Property& property, QWidget* parent)
       }}
 {
   Editor::applyItemState(*this, m_property);
+  // a line edit cuts a longer text, and an edit would write the cut back
+  setMaxLength(std::numeric_limits<int>::max());
   setText(m_property.toString());
 
   connect(&m_property, &AbstractProperty::valueChangedString, this,

@@ -36,6 +36,11 @@ public:
     std::vector<ObjectPtr> functions;
   };
 
+  //! Highest function number a decoder has a button for.
+  static constexpr int maxFunctionNumber = 68;
+  //! Most function buttons of one vehicle.
+  static constexpr int maxFunctionButtons = maxFunctionNumber + 1;
+
   ThrottleWidget(ObjectPtr train, QWidget* parent = nullptr);
   //! Withdraws every pending request; sends nothing to the throttle.
   ~ThrottleWidget() override;
