@@ -11,11 +11,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+#include <optional>
 
 #include "../foundation/langfile.hpp"
 #include "board/boardareawidget.hpp"
 #include "board/boardwidget.hpp"
 #include "board/tilestate.hpp"
+#include "editors/createwidget.hpp"
 #include "editors/decoderfunctionswidget.hpp"
 #include "editors/iomapwidget.hpp"
 #include "editors/itemseditwidget.hpp"
@@ -75,12 +77,15 @@ class TestServerSizes : public QObject
   std::unique_ptr<RequestServer> m_requests;
   QTemporaryDir m_dir;
 
+  //! Fetches an object with a bound that a session busy with the whole
+  //! world can meet; a late reply finds nobody waiting.
   ObjectPtr fetch(const QString& id)
   {
-    ObjectPtr object = m_session->getObject(id);
-    if(!object)
-      qWarning("could not fetch %s", qPrintable(id));
-    return object;
+    auto result = std::make_shared<std::optional<ObjectPtr>>();
+    m_session->connection->getObject(id, [result](const ObjectPtr& object, std::optional<const Error>) { *result = object; });
+    if(!QTest::qWaitFor([&result] { return result->has_value(); }, waitMs))
+      return nullptr;
+    return **result;
   }
 
 private Q_SLOTS:
@@ -101,6 +106,12 @@ private Q_SLOTS:
         ItemDescription::property(QStringLiteral("throttle_name"), ValueType::String, QString()),
       });
     QVERIFY(m_session->start());
+  }
+
+  void cleanup()
+  {
+    // what closing a window sent (releases of its objects) is handled before the next one opens
+    QVERIFY(TestSession::roundTrip(*m_session->connection, waitMs));
   }
 
   void cleanupTestCase()
@@ -132,7 +143,7 @@ private Q_SLOTS:
     QCOMPARE(widget.findChild<QLabel*>(QStringLiteral("name"))->text().size(), shownLength);
 
     // the keys reach their functions over the whole list
-    const QKeyEvent f29(QEvent::KeyPress, Qt::Key_9, Qt::ControlModifier | Qt::AltModifier);
+    const QKeyEvent f29(QEvent::KeyPress, Qt::Key_9, Qt::AltModifier);
     const ObjectPtr& function = widget.getFunction(f29);
     QVERIFY(function);
     QCOMPARE(function->getPropertyValueInt(QStringLiteral("number"), -1), 29);
@@ -182,8 +193,8 @@ private Q_SLOTS:
     }
     QCOMPARE(labelText, shownLength);
     QCOMPARE(blockText, shownLength);
-    // the tool tip: a bold name, cut before it is escaped
-    QVERIFY(area.getTileToolTip({LargeWorld::blockX, LargeWorld::blockY}).size() <= shownLength + 7);
+    // the tool tip: a bold name, cut before it is escaped, and a state line
+    QVERIFY(area.getTileToolTip({LargeWorld::blockX, LargeWorld::blockY}).size() <= shownLength + 100);
     // the mirror keeps the texts whole
     QCOMPARE(board->getTileObject({LargeWorld::labelX, LargeWorld::labelY})->getPropertyValueString(QStringLiteral("text"), {}).size(),
       LargeWorld::defaultTextLength);
@@ -194,19 +205,28 @@ private Q_SLOTS:
     const ObjectPtr decoder = fetch(LargeWorld::decoderId);
     QVERIFY(decoder);
     {
-      // the decoder's own editor: its functions list as items with their editors
       ObjectEditWidget widget(decoder);
       widget.resize(600, 400);
       widget.show();
-      ItemsEditWidget* items = nullptr;
-      QTRY_VERIFY_WITH_TIMEOUT((items = widget.findChild<ItemsEditWidget*>()) && items->list() && items->list()->count() == LargeWorld::defaultCount, waitMs);
+      QVERIFY(!widget.grab().isNull());
+    }
+    const ObjectPtr functions = fetch(LargeWorld::functionsId);
+    QVERIFY(functions);
+    {
+      // the editor of the decoder's functions: a list of ids and the editors of the first items
+      std::unique_ptr<QWidget> widget(createWidget(functions));
+      auto* items = qobject_cast<ItemsEditWidget*>(widget.get());
+      QVERIFY(items);
+      widget->resize(600, 400);
+      widget->show();
+      QTRY_COMPARE_WITH_TIMEOUT(items->list()->count(), LargeWorld::defaultCount, waitMs);
       QCOMPARE(items->stack()->count(), ItemsEditWidget::eagerEditorCount);
       // a row far down gets its editor when it becomes current
       items->list()->setCurrentRow(LargeWorld::defaultCount - 1);
       QVERIFY(items->itemEditor(QStringLiteral("bf%1").arg(LargeWorld::defaultCount - 1)));
       QCOMPARE(items->stack()->currentWidget(), items->itemEditor(QStringLiteral("bf%1").arg(LargeWorld::defaultCount - 1)));
-      QVERIFY(!widget.grab().isNull());
-      QCOMPARE(overlong(widget), QStringList());
+      QVERIFY(!widget->grab().isNull());
+      QCOMPARE(overlong(*widget), QStringList());
     }
     {
       // the vehicle's page of its decoder's functions: a table
