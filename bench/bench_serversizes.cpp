@@ -1,14 +1,18 @@
 // How long the GUI thread is busy while windows load and paint objects whose
 // sizes the server decides: a throttle and an editor of a train named with
 // 16 MiB of characters whose decoder has 100,000 functions, a board, a label
-// tile and a block named the same way, the decoder's editor and its function
-// table, and an output map of 100,000 addresses. The test double runs on a
+// tile and a block named the same way, the decoder's editor, the editor of
+// its functions list and the vehicle's table of them, and an output map of
+// 100,000 addresses. The test double runs on a
 // thread of its own, so its work on the 100,000 objects is not the client's.
 // A 10 ms timer on the GUI thread notes the largest gap between its ticks
 // from the window's construction until it has shown its content and
-// painted; the baseline is the same timer on an idle loop.
+// painted; the baseline is the same timer on an idle loop. Names of windows
+// given as arguments (throttle, train_editor, board, decoder_editor,
+// decoder_function_items, decoder_functions, output_map) pick those only.
 
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QTableView>
@@ -20,6 +24,7 @@
 
 #include "benchsupport.hpp"
 #include "board/boardwidget.hpp"
+#include "editors/createwidget.hpp"
 #include "editors/decoderfunctionswidget.hpp"
 #include "editors/iomapwidget.hpp"
 #include "editors/itemseditwidget.hpp"
@@ -139,6 +144,10 @@ ObjectPtr fetch(Connection& connection, const QString& id)
 //! prints the largest gap; false when the content never came.
 bool measure(GapMeter& meter, const char* name, const std::function<QWidget*()>& open, const std::function<bool(QWidget&)>& loaded, double& worst)
 {
+  // names on the command line pick windows; none runs them all
+  const QStringList picked = QCoreApplication::arguments().mid(1);
+  if(!picked.isEmpty() && !picked.contains(QLatin1String(name)))
+    return true;
   meter.start();
   const bench::Stopwatch watch;
   std::unique_ptr<QWidget> widget(open());
@@ -171,6 +180,10 @@ int main(int argc, char** argv)
   if(qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+#ifdef MORV_LANG_DIR
+  if(const QString lang = QStringLiteral(MORV_LANG_DIR "/en-us.lang"); QFile::exists(lang))
+    Locale::instance = std::make_unique<Locale>(lang.toStdString());
+#endif
 
   QThread serverThread;
   serverThread.start();
@@ -212,7 +225,8 @@ int main(int argc, char** argv)
   const ObjectPtr vehicle = fetch(*connection, LargeWorld::vehicleId);
   const auto board = std::dynamic_pointer_cast<Board>(fetch(*connection, LargeWorld::boardId));
   const ObjectPtr outputMap = fetch(*connection, LargeWorld::outputMapId);
-  if(!train || !decoder || !vehicle || !board || !outputMap)
+  const ObjectPtr functions = fetch(*connection, LargeWorld::functionsId);
+  if(!train || !decoder || !vehicle || !board || !outputMap || !functions)
   {
     std::printf("objects: not fetched\n");
     return 1;
@@ -225,9 +239,11 @@ int main(int argc, char** argv)
   ok &= measure(meter, "board", [&]() { return new BoardWidget(board); },
     [&](QWidget&) { return board->getTileObject({LargeWorld::blockX, LargeWorld::blockY}) != nullptr; }, worst);
   ok &= measure(meter, "decoder_editor", [&]() { return new ObjectEditWidget(decoder); },
+    [](QWidget& w) { return w.findChild<QWidget*>() != nullptr; }, worst);
+  ok &= measure(meter, "decoder_function_items", [&]() { return createWidget(functions); },
     [](QWidget& w)
     {
-      auto* items = w.findChild<ItemsEditWidget*>();
+      auto* items = qobject_cast<ItemsEditWidget*>(&w);
       return items && items->list() && items->list()->count() == LargeWorld::defaultCount;
     },
     worst);
@@ -251,5 +267,6 @@ int main(int argc, char** argv)
   QMetaObject::invokeMethod(&context, [&]() { side.reset(); }, Qt::BlockingQueuedConnection);
   serverThread.quit();
   serverThread.wait();
+  Locale::instance.reset();
   return ok ? 0 : 1;
 }

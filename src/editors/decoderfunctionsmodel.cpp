@@ -166,7 +166,7 @@ void DecoderFunctionsModel::itemsChanged()
     endResetModel();
     return;
   }
-  m_request = PendingRequest(m_object->connection(), m_items->getObjects(0, m_items->size() - 1,
+  m_request.start(m_object, *m_items,
     [this](const std::vector<std::shared_ptr<Object>>& functions, std::optional<const Error> error)
     {
       // a failed fetch keeps the rows shown so far
@@ -175,7 +175,7 @@ void DecoderFunctionsModel::itemsChanged()
       beginResetModel();
       m_functions = functions;
       endResetModel();
-    }));
+    });
 }
 
 void DecoderFunctionsModel::cancelRequest()

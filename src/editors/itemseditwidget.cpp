@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QSet>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -65,6 +66,8 @@ void ItemsEditWidget::buildForm()
 
   m_toolBar = new QToolBar(this);
   m_list = new QListWidget(this);
+  // rows of one line each: the view need not measure every one of them
+  m_list->setUniformItemSizes(true);
   m_stack = new QStackedWidget(this);
 
   auto icon = [](const char* name) { return QIcon(Theme::getIconFile(QLatin1String(name))); };
@@ -122,10 +125,18 @@ void ItemsEditWidget::itemsChanged()
 void ItemsEditWidget::updateListItems()
 {
   m_list->clear();
-  for(const QString& id : m_items->objectIds())
+  // one insertion for all rows: a row at a time costs the view a pass each
+  const QStringList ids = m_items->objectIds();
+  QStringList texts;
+  texts.reserve(ids.size());
+  for(const QString& id : ids)
+    texts.append(BoundedText::line(id));
+  m_list->addItems(texts);
   {
-    auto* row = new QListWidgetItem(BoundedText::line(id), m_list);
-    row->setData(Qt::UserRole, id);
+    // rows the view has not laid out yet: it reads their data when it paints
+    const QSignalBlocker quiet(m_list->model());
+    for(qsizetype i = 0; i < ids.size(); ++i)
+      m_list->item(static_cast<int>(i))->setData(Qt::UserRole, ids[i]);
   }
 
   if(QWidget* shown = m_stack->currentWidget())

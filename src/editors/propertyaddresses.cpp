@@ -17,7 +17,6 @@ PropertyAddresses::PropertyAddresses(AbstractVectorProperty& property, Method* a
   : QWidget(parent)
   , m_property{property}
   , m_layout{new QHBoxLayout()}
-  , m_more{new QLabel(this)}
 {
   const bool visible = m_property.getAttributeBool(AttributeName::Visible, true);
 
@@ -25,8 +24,6 @@ PropertyAddresses::PropertyAddresses(AbstractVectorProperty& property, Method* a
   connect(&m_property, &BaseProperty::valueChanged, this, &PropertyAddresses::updateSize);
 
   m_layout->setContentsMargins(0, 0, 0, 0);
-  m_more->setVisible(false);
-  m_layout->addWidget(m_more);
   m_layout->addStretch();
   auto addButton = [this, visible](Method* method, const char* icon)
   {
@@ -58,8 +55,22 @@ void PropertyAddresses::updateSize()
   // a server may send any number of elements: a box for the first ones
   const int length = m_property.size();
   const int size = std::min(length, maxSpinBoxes);
-  m_more->setText(QStringLiteral("+%1").arg(length - size));
-  m_more->setVisible(length > size && m_property.getAttributeBool(AttributeName::Visible, true));
+  if(length > size)
+  {
+    // after the boxes, which grow and shrink before it
+    if(!m_more)
+    {
+      m_more = new QLabel(this);
+      m_more->setVisible(m_property.getAttributeBool(AttributeName::Visible, true));
+      m_layout->insertWidget(m_count, m_more);
+    }
+    m_more->setText(QStringLiteral("+%1").arg(length - size));
+  }
+  else
+  {
+    delete m_more;
+    m_more = nullptr;
+  }
   while(m_count > size)
   {
     --m_count;
@@ -103,7 +114,6 @@ void PropertyAddresses::attributeChanged(AttributeName name, const QVariant& val
       for(int i = 0; i < m_layout->count(); ++i)
         if(QWidget* widget = m_layout->itemAt(i)->widget())
           widget->setVisible(value.toBool());
-      m_more->setVisible(value.toBool() && m_property.size() > m_count);
       break;
     case AttributeName::Enabled:
       for(int i = 0; i < m_count; ++i)

@@ -31,7 +31,8 @@ public:
   int spinBoxCount() const { return m_count; }
   //! Most spin boxes shown; a label counts the elements beyond them.
   static constexpr int maxSpinBoxes = 64;
-  //! "+n" for the elements without a box; hidden when every one has one.
+  //! "+n" after the boxes for the elements without one; null when every
+  //! element has a box.
   QLabel* moreLabel() const { return m_more; }
   //! The spin box of element index; null outside 0..spinBoxCount()-1.
   QSpinBox* spinBox(int index) const;
@@ -41,7 +42,7 @@ private:
 
   AbstractVectorProperty& m_property;
   QHBoxLayout* m_layout;
-  QLabel* m_more;
+  QLabel* m_more = nullptr;
   int m_count = 0;
   int m_internalUpdate = 0;
 };

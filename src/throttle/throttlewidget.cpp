@@ -195,6 +195,7 @@ ThrottleWidget::~ThrottleWidget()
   m_createThrottleRequest.cancel();
   m_trainVehiclesRequest.cancel();
   m_requests.clear();
+  m_functionRequests.clear();
 
   // the function buttons and labels go before the objects they show
   Editor::deleteChildren(*this);
@@ -534,14 +535,14 @@ void ThrottleWidget::fetchTrainVehicleDecoderFunctions(size_t index)
       auto* items = list ? list->getObjectVectorProperty(QStringLiteral("items")) : nullptr;
       if(!items || items->size() < 1)
         return;
-      m_requests[index] = PendingRequest(m_train->connection(), items->getObjects(0, items->size() - 1,
+      m_functionRequests[index].start(list, *items,
         [this, index](const std::vector<ObjectPtr>& functions, std::optional<const Error> error)
         {
           if(error)
             return;
           m_vehicleDecoders[index].functions = functions;
           createDecoderFunctionWidgets(index);
-        }));
+        });
     }));
 }
 

@@ -160,12 +160,21 @@ private Q_SLOTS:
     QTRY_VERIFY_WITH_TIMEOUT(widget.findChild<QLineEdit*>(), waitMs);
     QVERIFY(!widget.grab().isNull());
     QCOMPARE(overlong(widget), QStringList());
-    // the editor holds the name whole, so an edit starts from all of it
+    // a name longer than a line edit holds is shown, not edited: no edit can write a cut name back
     const QString name = train->getPropertyValueString(QStringLiteral("name"), {});
-    bool held = false;
-    for(const QLineEdit* edit : widget.findChildren<QLineEdit*>())
-      held = held || edit->text() == name;
-    QVERIFY(held);
+    QLineEdit* nameEdit = nullptr;
+    for(QLineEdit* edit : widget.findChildren<QLineEdit*>())
+      if(name.startsWith(edit->text()) && !edit->text().isEmpty())
+        nameEdit = edit;
+    QVERIFY(nameEdit);
+    QVERIFY(nameEdit->isReadOnly());
+    QCOMPARE(nameEdit->text().size(), nameEdit->maxLength());
+    const qsizetype writes = m_session->server.frames(Message::Command::SetProperty).size();
+    nameEdit->setFocus();
+    QTest::keyClick(nameEdit, Qt::Key_A);
+    QTest::keyClick(nameEdit, Qt::Key_Backspace);
+    QVERIFY(TestSession::roundTrip(*m_session->connection, waitMs));
+    QCOMPARE(m_session->server.frames(Message::Command::SetProperty).size(), writes);
   }
 
   void boardShowsBoundedTexts()
