@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "foundation/boundedtext.hpp"
 #include "foundation/enum.hpp"
 #include "foundation/locale.hpp"
 #include "mirror/object.hpp"
@@ -83,7 +84,7 @@ QVariant DecoderFunctionsModel::data(const QModelIndex& index, int role) const
     case 0:
       return QStringLiteral("F%1").arg(function.getPropertyValueInt(name, -1));
     case 2:
-      return function.getPropertyValueString(name, QString());
+      return BoundedText::line(function.getPropertyValueString(name, QString()));
     default:
       if(const auto* property = function.getProperty(name))
         return translateEnum(*property);

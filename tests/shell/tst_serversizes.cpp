@@ -27,7 +27,9 @@
 #include "foundation/locale.hpp"
 #include "largeworld.hpp"
 #include "mirror/board.hpp"
+#include "mirror/chunkedobjectsrequest.hpp"
 #include "mirror/objectproperty.hpp"
+#include "mirror/objectvectorproperty.hpp"
 #include "throttle/throttlefunctionbutton.hpp"
 #include "throttle/throttlewidget.hpp"
 
@@ -75,6 +77,10 @@ class TestServerSizes : public QObject
 
   std::unique_ptr<MirrorSession> m_session;
   std::unique_ptr<RequestServer> m_requests;
+  //! The decoder's functions, held so that the windows share their mirrors
+  //! and closing one releases none of them: 100,000 objects are mirrored
+  //! and released once, not by each window.
+  std::vector<ObjectPtr> m_functions;
   QTemporaryDir m_dir;
 
   //! Fetches an object with a bound that a session busy with the whole
@@ -106,6 +112,19 @@ private Q_SLOTS:
         ItemDescription::property(QStringLiteral("throttle_name"), ValueType::String, QString()),
       });
     QVERIFY(m_session->start());
+
+    const ObjectPtr list = fetch(LargeWorld::functionsId);
+    QVERIFY(list);
+    ChunkedObjectsRequest request;
+    bool done = false;
+    request.start(list, *list->getObjectVectorProperty(QStringLiteral("items")),
+      [this, &done](const std::vector<ObjectPtr>& objects, std::optional<const Error>)
+      {
+        m_functions = objects;
+        done = true;
+      });
+    QVERIFY(QTest::qWaitFor([&done] { return done; }, waitMs));
+    QCOMPARE(m_functions.size(), static_cast<size_t>(LargeWorld::defaultCount));
   }
 
   void cleanup()
@@ -116,6 +135,7 @@ private Q_SLOTS:
 
   void cleanupTestCase()
   {
+    m_functions.clear();
     m_requests.reset();
     m_session.reset();
     Locale::instance.reset();
