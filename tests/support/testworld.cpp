@@ -79,14 +79,15 @@ std::optional<QList<uint32_t>> TestWorld::resolveRange(uint32_t handle, const QS
   const auto* item = owner ? owner->item(property) : nullptr;
   if(!item || item->type != ValueType::Object)
     return std::nullopt;
-  const QStringList ids = item->value.toStringList();
+  // shared, not converted: only the range's ids are read
+  const QVariantList ids = item->value.toList();
   if(last >= static_cast<uint32_t>(ids.size()))
     return std::nullopt;
   QList<uint32_t> handles;
   handles.reserve(static_cast<qsizetype>(last - first) + 1);
   for(uint32_t i = first; i <= last; ++i)
   {
-    const auto* element = findById(ids[static_cast<qsizetype>(i)]);
+    const auto* element = findById(ids[static_cast<qsizetype>(i)].toString());
     if(!element)
       return std::nullopt;
     handles.append(element->handle);
