@@ -1,5 +1,7 @@
 #include "board/blocktiletext.hpp"
 
+#include "foundation/boundedtext.hpp"
+
 QString blockTileText(TileRotate rotate, const QString& blockName, const std::vector<BlockTrainLabel>& trains)
 {
   QString text;
@@ -9,12 +11,12 @@ QString blockTileText(TileRotate rotate, const QString& blockName, const std::ve
     bool labelled = false;
     if(train.hasTrain)
     {
-      text = train.trainName;
+      text = BoundedText::line(train.trainName);
       labelled = true;
     }
     else if(!train.identification.isEmpty())
     {
-      text = train.identification;
+      text = BoundedText::line(train.identification);
       labelled = true;
     }
 
@@ -35,5 +37,5 @@ QString blockTileText(TileRotate rotate, const QString& blockName, const std::ve
       }
     }
   }
-  return text.isEmpty() ? blockName : text;
+  return text.isEmpty() ? BoundedText::line(blockName) : text;
 }

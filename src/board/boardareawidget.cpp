@@ -26,6 +26,7 @@
 #include "board/tilemenu.hpp"
 #include "board/tilerenderer.hpp"
 #include "board/traingotomimedata.hpp"
+#include "foundation/boundedtext.hpp"
 #include "foundation/enum.hpp"
 #include "foundation/locale.hpp"
 #include "foundation/boardsettings.hpp"
@@ -296,7 +297,7 @@ void BoardAreaWidget::readTileState(TileId id, const TileData& data, const Objec
     case TilePicture::PushButton:
       if(object)
       {
-        state.text = object->getPropertyValueString(QStringLiteral("text"), {});
+        state.text = BoundedText::line(object->getPropertyValueString(QStringLiteral("text"), {}));
         state.textColor = colorValue(*object, QStringLiteral("text_color")).value_or(Color::Black);
         state.color = colorValue(*object, QStringLiteral("color")).value_or(Color::Yellow);
       }
@@ -305,7 +306,7 @@ void BoardAreaWidget::readTileState(TileId id, const TileData& data, const Objec
       if(object)
       {
         state.switchValue = object->getPropertyValueBool(QStringLiteral("value"), false);
-        state.text = object->getPropertyValueString(QStringLiteral("text"), {});
+        state.text = BoundedText::line(object->getPropertyValueString(QStringLiteral("text"), {}));
         if(state.switchValue)
         {
           state.textColor = colorValue(*object, QStringLiteral("text_color_on")).value_or(Color::Black);
@@ -324,7 +325,7 @@ void BoardAreaWidget::readTileState(TileId id, const TileData& data, const Objec
         state.backgroundColor = colorValue(*object, QStringLiteral("background_color")).value_or(Color::None);
         state.textColor = colorValue(*object, QStringLiteral("text_color")).value_or(Color::None);
         state.textAlign = object->getPropertyValueEnum(QStringLiteral("text_align"), TextAlign::Center);
-        state.text = object->getPropertyValueString(QStringLiteral("text"), {});
+        state.text = BoundedText::line(object->getPropertyValueString(QStringLiteral("text"), {}));
       }
       break;
     default:
@@ -803,7 +804,7 @@ QString BoardAreaWidget::getTileToolTip(const TileLocation& location) const
   if(!object)
     return {};
   // names and texts come from the server: escaped for the rich text
-  const QString name = object->getPropertyValueString(QStringLiteral("name"), {}).toHtmlEscaped();
+  const QString name = BoundedText::line(object->getPropertyValueString(QStringLiteral("name"), {})).toHtmlEscaped();
   const auto stateLine = [&object](const char* propertyName)
   {
     const AbstractProperty* property = object->getProperty(QString::fromLatin1(propertyName));
@@ -827,7 +828,7 @@ QString BoardAreaWidget::getTileToolTip(const TileLocation& location) const
       return QStringLiteral("<b>") + name + QStringLiteral("</b>");
     case TileId::Switch:
     {
-      QString text = QStringLiteral("<b>") + object->getPropertyValueString(QStringLiteral("text"), {}).toHtmlEscaped() + QStringLiteral("</b>");
+      QString text = QStringLiteral("<b>") + BoundedText::line(object->getPropertyValueString(QStringLiteral("text"), {})).toHtmlEscaped() + QStringLiteral("</b>");
       const AbstractProperty* value = object->getProperty(QStringLiteral("value"));
       if(value && value->hasAttribute(AttributeName::AliasKeys))
       {

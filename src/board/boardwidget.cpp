@@ -21,6 +21,7 @@
 #include "board/boardcolorscheme.hpp"
 #include "board/tilemenu.hpp"
 #include "board/tilepainter.hpp"
+#include "editors/editorsupport.hpp"
 #include "foundation/boardsettings.hpp"
 #include "foundation/enum.hpp"
 #include "foundation/locale.hpp"
@@ -60,8 +61,8 @@ BoardWidget::BoardWidget(std::shared_ptr<Board> board, QWidget* parent)
 
   if(AbstractProperty* name = m_board->getProperty(QStringLiteral("name")))
   {
-    setWindowTitle(name->toString());
-    connect(name, &AbstractProperty::valueChangedString, this, &QWidget::setWindowTitle);
+    setWindowTitle(Editor::titleText(name->toString()));
+    connect(name, &AbstractProperty::valueChangedString, this, [this](const QString& value) { setWindowTitle(Editor::titleText(value)); });
   }
 
   auto* layout = new QVBoxLayout(this);

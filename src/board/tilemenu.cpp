@@ -7,6 +7,7 @@
 #include "board/tileid.hpp"
 #include "editors/methodaction.hpp"
 #include "editors/propertyaction.hpp"
+#include "foundation/boundedtext.hpp"
 #include "foundation/locale.hpp"
 #include "lists/objectselectlistdialog.hpp"
 #include "mirror/blockrailtile.hpp"
@@ -29,7 +30,7 @@ void keep(QMenu* menu, const ObjectPtr& object)
 
 void addTitle(QMenu& menu, const QString& text)
 {
-  QAction* title = menu.addAction(text);
+  QAction* title = menu.addAction(BoundedText::line(text));
   title->setEnabled(false);
   QFont font = title->font();
   font.setWeight(QFont::Bold);
@@ -195,7 +196,7 @@ QMenu* TileMenu::getBlockRailTileMenu(const ObjectPtr& block, QWidget* parent)
       for(const auto* status : statuses)
       {
         const ObjectPtr train = status->train();
-        QAction* action = submenu->addAction(train ? train->getPropertyValueString(QStringLiteral("name"), {}) : status->identification());
+        QAction* action = submenu->addAction(BoundedText::line(train ? train->getPropertyValueString(QStringLiteral("name"), {}) : status->identification()));
         action->setEnabled(train != nullptr);
         if(train)
           QObject::connect(action, &QAction::triggered, submenu, [remove, train]() { callWithTrain(*remove, train); });

@@ -27,8 +27,8 @@ TileWidget::TileWidget(std::shared_ptr<Object> object, QWidget* parent)
   for(const char* name : {"name", "id"})
     if(AbstractProperty* property = m_object->getProperty(QLatin1String(name)))
     {
-      setWindowTitle(property->toString());
-      connect(property, &AbstractProperty::valueChangedString, this, &QWidget::setWindowTitle);
+      setWindowTitle(Editor::titleText(property->toString()));
+      connect(property, &AbstractProperty::valueChangedString, this, [this](const QString& value) { setWindowTitle(Editor::titleText(value)); });
       break;
     }
 

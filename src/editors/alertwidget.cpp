@@ -4,6 +4,8 @@
 #include <QPainterPath>
 #include <cmath>
 
+#include "foundation/boundedtext.hpp"
+
 AlertWidget::AlertWidget(QWidget* parent)
   : QWidget(parent)
 {
@@ -31,9 +33,10 @@ void AlertWidget::setType(Type type)
 
 void AlertWidget::setText(const QString& text)
 {
-  if(m_text == text)
+  const QString shown = BoundedText::line(text);
+  if(m_text == shown)
     return;
-  m_text = text;
+  m_text = shown;
   repaint();
 }
 

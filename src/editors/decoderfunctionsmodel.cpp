@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "foundation/boundedtext.hpp"
 #include "foundation/enum.hpp"
 #include "foundation/locale.hpp"
 #include "mirror/object.hpp"
@@ -83,7 +84,7 @@ QVariant DecoderFunctionsModel::data(const QModelIndex& index, int role) const
     case 0:
       return QStringLiteral("F%1").arg(function.getPropertyValueInt(name, -1));
     case 2:
-      return function.getPropertyValueString(name, QString());
+      return BoundedText::line(function.getPropertyValueString(name, QString()));
     default:
       if(const auto* property = function.getProperty(name))
         return translateEnum(*property);
@@ -166,7 +167,7 @@ void DecoderFunctionsModel::itemsChanged()
     endResetModel();
     return;
   }
-  m_request = PendingRequest(m_object->connection(), m_items->getObjects(0, m_items->size() - 1,
+  m_request.start(m_object, *m_items,
     [this](const std::vector<std::shared_ptr<Object>>& functions, std::optional<const Error> error)
     {
       // a failed fetch keeps the rows shown so far
@@ -175,7 +176,7 @@ void DecoderFunctionsModel::itemsChanged()
       beginResetModel();
       m_functions = functions;
       endResetModel();
-    }));
+    });
 }
 
 void DecoderFunctionsModel::cancelRequest()

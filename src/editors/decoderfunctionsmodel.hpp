@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "protocol/pendingrequest.hpp"
+#include "mirror/chunkedobjectsrequest.hpp"
 
 class Object;
 class ObjectVectorProperty;
@@ -38,5 +38,5 @@ private:
   std::shared_ptr<Object> m_object;
   ObjectVectorProperty* m_items;
   std::vector<std::shared_ptr<Object>> m_functions;
-  PendingRequest m_request;
+  ChunkedObjectsRequest m_request;
 };

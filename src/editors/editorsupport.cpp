@@ -50,7 +50,7 @@ bool applyStateAttribute(QAction& action, AttributeName name, const QVariant& va
 
 QString plainToolTip(const QString& text)
 {
-  return text.isEmpty() ? text : Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
+  return text.isEmpty() ? text : Qt::convertFromPlainText(BoundedText::cut(text, BoundedText::toolTipLength), Qt::WhiteSpaceNormal);
 }
 
 void showErrorToolTip(QWidget& widget, const QString& text)
@@ -77,17 +77,6 @@ std::optional<QString> aliasText(const QVariantList& keys, const QVariantList& t
 QString unitSuffix(const QString& unit)
 {
   return unit.isEmpty() ? QString() : QLatin1Char(' ') + unit;
-}
-
-QString titleText(const QString& text)
-{
-  if(text.size() <= titleLength)
-    return text;
-  qsizetype length = titleLength;
-  // a character written as a surrogate pair stays whole or goes
-  if(text.at(length - 1).isHighSurrogate())
-    --length;
-  return text.left(length) + QChar(0x2026);
 }
 
 void deleteChildren(QWidget& widget)

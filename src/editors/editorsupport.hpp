@@ -4,6 +4,7 @@
 #include <QVariantList>
 #include <optional>
 
+#include "foundation/boundedtext.hpp"
 #include "mirror/attributename.hpp"
 
 class InterfaceItem;
@@ -44,7 +45,8 @@ void applyItemState(QWidget& widget, const InterfaceItem& item);
 bool applyStateAttribute(QWidget& widget, AttributeName name, const QVariant& value);
 bool applyStateAttribute(QAction& action, AttributeName name, const QVariant& value);
 
-//! Text for a tool tip, which renders rich text: server text is escaped.
+//! Text for a tool tip, which renders rich text: server text is escaped,
+//! and cut to BoundedText::toolTipLength first.
 QString plainToolTip(const QString& text);
 
 //! Error tool tip at the widget's bottom-left corner; an empty text hides it.
@@ -58,11 +60,14 @@ std::optional<QString> aliasText(const QVariantList& keys, const QVariantList& t
 QString unitSuffix(const QString& unit);
 
 //! Most characters of server text a window title takes.
-constexpr qsizetype titleLength = 256;
+constexpr qsizetype titleLength = BoundedText::lineLength;
 
-//! Server text for a window title: at most titleLength characters, then an
-//! ellipsis. A title goes to the window system, which may not take any size.
-QString titleText(const QString& text);
+//! Server text for a window title: cut as any text shown on one line. A
+//! title goes to the window system, which may not take any size.
+inline QString titleText(const QString& text)
+{
+  return BoundedText::line(text);
+}
 
 //! Deletes the widget's layout and every child object now. An editor calls
 //! it before it lets go of the objects its children are bound to: a released

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QToolButton>
 
+#include "foundation/boundedtext.hpp"
 #include "foundation/theme.hpp"
 #include "mirror/interfaceitem.hpp"
 
@@ -11,7 +12,7 @@ InterfaceItemNameLabel::InterfaceItemNameLabel(InterfaceItem& item, QWidget* par
   : QWidget(parent)
   , m_item{item}
   , m_layout{new QHBoxLayout(this)}
-  , m_label{new QLabel(m_item.displayName(), this)}
+  , m_label{new QLabel(BoundedText::line(m_item.displayName()), this)}
 {
   // an untranslated name is the server's key: never interpret it as markup
   m_label->setTextFormat(Qt::PlainText);
@@ -54,7 +55,7 @@ InterfaceItemNameLabel::InterfaceItemNameLabel(InterfaceItem& item, QWidget* par
         case AttributeName::DisplayName:
         case AttributeName::Help:
         {
-          m_label->setText(m_item.displayName());
+          m_label->setText(BoundedText::line(m_item.displayName()));
           const QString help = m_item.helpText();
           if(!m_helpButton)
           {

@@ -327,7 +327,8 @@ void IOMapWidget::updateTableColumnLabels()
 {
   if(m_addresses && itemVisible(*m_addresses))
   {
-    const int count = m_addresses->size();
+    // a column per address the row of spin boxes shows, whatever the server sends
+    const int count = std::min(m_addresses->size(), PropertyAddresses::maxSpinBoxes);
     m_table->setColumnCount(m_firstAddressColumn + count);
     for(int i = 0; i < count; ++i)
     {

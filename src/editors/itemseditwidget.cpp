@@ -2,12 +2,15 @@
 
 #include <QHBoxLayout>
 #include <QListWidget>
+#include <QSet>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
 
 #include "editors/methodaction.hpp"
 #include "editors/objecteditwidget.hpp"
+#include "foundation/boundedtext.hpp"
 #include "foundation/theme.hpp"
 #include "mirror/object.hpp"
 
@@ -63,6 +66,8 @@ void ItemsEditWidget::buildForm()
 
   m_toolBar = new QToolBar(this);
   m_list = new QListWidget(this);
+  // rows of one line each: the view need not measure every one of them
+  m_list->setUniformItemSizes(true);
   m_stack = new QStackedWidget(this);
 
   auto icon = [](const char* name) { return QIcon(Theme::getIconFile(QLatin1String(name))); };
@@ -100,29 +105,38 @@ void ItemsEditWidget::buildForm()
 
 void ItemsEditWidget::itemsChanged()
 {
-  QStringList gone = m_editors.keys();
-  for(const QString& id : m_items->objectIds())
+  // a server may list any number of items: the first ones get their editor
+  // now, the others when their row becomes current
+  const QStringList ids = m_items->objectIds();
+  QSet<QString> listed;
+  listed.reserve(ids.size());
+  for(const QString& id : ids)
   {
-    if(gone.removeOne(id))
-      continue;
-    if(m_editors.contains(id))
-      continue; // an id listed twice shares its editor
-    QWidget* editor = itemEditorFactory()(id, m_stack);
-    m_stack->addWidget(editor);
-    m_editors.insert(id, editor);
+    listed.insert(id);
+    if(listed.size() <= eagerEditorCount)
+      editorOf(id);
   }
-  for(const QString& id : gone)
-    delete m_editors.take(id);
+  for(const QString& id : m_editors.keys())
+    if(!listed.contains(id))
+      delete m_editors.take(id);
   updateListItems();
 }
 
 void ItemsEditWidget::updateListItems()
 {
   m_list->clear();
-  for(const QString& id : m_items->objectIds())
+  // one insertion for all rows: a row at a time costs the view a pass each
+  const QStringList ids = m_items->objectIds();
+  QStringList texts;
+  texts.reserve(ids.size());
+  for(const QString& id : ids)
+    texts.append(BoundedText::line(id));
+  m_list->addItems(texts);
   {
-    auto* row = new QListWidgetItem(id, m_list);
-    row->setData(Qt::UserRole, id);
+    // rows the view has not laid out yet: it reads their data when it paints
+    const QSignalBlocker quiet(m_list->model());
+    for(qsizetype i = 0; i < ids.size(); ++i)
+      m_list->item(static_cast<int>(i))->setData(Qt::UserRole, ids[i]);
   }
 
   if(QWidget* shown = m_stack->currentWidget())
@@ -138,6 +152,17 @@ void ItemsEditWidget::updateListItems()
 
   if(m_deleteAction)
     m_deleteAction->setForceDisabled(m_list->count() == 0);
+}
+
+QWidget* ItemsEditWidget::editorOf(const QString& id)
+{
+  // an id listed twice shares its editor
+  if(QWidget* editor = m_editors.value(id, nullptr))
+    return editor;
+  QWidget* editor = itemEditorFactory()(id, m_stack);
+  m_stack->addWidget(editor);
+  m_editors.insert(id, editor);
+  return editor;
 }
 
 void ItemsEditWidget::callWithCurrentItem(Method& method)
@@ -157,8 +182,7 @@ void ItemsEditWidget::currentRowChanged()
       m_moveDownAction->setForceDisabled(true);
     return;
   }
-  if(QWidget* editor = m_editors.value(rowId(*current), nullptr))
-    m_stack->setCurrentWidget(editor);
+  m_stack->setCurrentWidget(editorOf(rowId(*current)));
   const int row = m_list->row(current);
   if(m_moveUpAction)
     m_moveUpAction->setForceDisabled(row == 0);

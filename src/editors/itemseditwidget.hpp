@@ -16,7 +16,8 @@ class QToolBar;
 // Editor of an object that owns an ordered list of sub-objects, its
 // "items": their ids in a list with a toolbar of the object's create,
 // delete and move methods, and beside it the editor of the selected item.
-// Item editors are made once per item and survive reordering.
+// Item editors are made once per item and survive reordering; beyond the
+// first eagerEditorCount items, when the item's row first becomes current.
 class ItemsEditWidget : public AbstractEditWidget
 {
   Q_OBJECT
@@ -43,6 +44,9 @@ public:
   MethodAction* deleteAction() const { return m_deleteAction; }
   MethodAction* moveUpAction() const { return m_moveUpAction; }
   MethodAction* moveDownAction() const { return m_moveDownAction; }
+  //! Items whose editors are made with the list.
+  static constexpr qsizetype eagerEditorCount = 64;
+
   //! The editor of an item, or null.
   QWidget* itemEditor(const QString& id) const { return m_editors.value(id, nullptr); }
 
@@ -58,6 +62,8 @@ private:
   //! without a current row.
   void callWithCurrentItem(Method& method);
   void currentRowChanged();
+  //! The item's editor, made now if it has none yet.
+  QWidget* editorOf(const QString& id);
 
   ObjectVectorProperty* m_items = nullptr;
   MethodAction* m_createAction = nullptr;

@@ -1,6 +1,7 @@
 #include "editors/methodaction.hpp"
 
 #include "editors/editorsupport.hpp"
+#include "foundation/boundedtext.hpp"
 #include "mirror/method.hpp"
 
 MethodAction::MethodAction(Method& method, QObject* parent)
@@ -78,7 +79,7 @@ void MethodAction::init()
 void MethodAction::updateText()
 {
   const QString name = m_method.displayName();
-  setText(name);
+  setText(BoundedText::line(name));
   // a tool button shows the tip as rich text; the name may be the server's key
   setToolTip(Editor::plainToolTip(name));
 }

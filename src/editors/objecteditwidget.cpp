@@ -20,6 +20,7 @@
 #include "editors/propertyvaluelabel.hpp"
 #include "editors/unitpropertycombobox.hpp"
 #include "editors/unitpropertyedit.hpp"
+#include "foundation/boundedtext.hpp"
 #include "foundation/locale.hpp"
 #include "foundation/theme.hpp"
 #include "mirror/object.hpp"
@@ -169,7 +170,7 @@ void ObjectEditWidget::buildForm()
       if(page.form)
         page.widget->setLayout(page.form);
       // the title is read once: a nested editor renaming itself later keeps its tab text
-      tabs->addTab(page.widget, page.widget->windowTitle());
+      tabs->addTab(page.widget, BoundedText::line(page.widget->windowTitle()));
     }
     setContent(*this, tabs);
   }

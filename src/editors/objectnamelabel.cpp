@@ -1,5 +1,6 @@
 #include "editors/objectnamelabel.hpp"
 
+#include "foundation/boundedtext.hpp"
 #include "mirror/object.hpp"
 #include "mirror/objectproperty.hpp"
 #include "protocol/connection.hpp"
@@ -54,7 +55,7 @@ void ObjectNameLabel::objectChanged()
         name = m_object->getProperty(QStringLiteral("id"));
       if(!name)
         return;
-      setText(name->toString());
-      m_nameConnection = connect(name, &AbstractProperty::valueChangedString, this, &QLabel::setText);
+      setText(BoundedText::line(name->toString()));
+      m_nameConnection = connect(name, &AbstractProperty::valueChangedString, this, [this](const QString& value) { setText(BoundedText::line(value)); });
     }));
 }

@@ -3,6 +3,7 @@
 #include <QPointer>
 
 #include "editors/editorsupport.hpp"
+#include "foundation/boundedtext.hpp"
 #include "mirror/abstractproperty.hpp"
 #include "protocol/error.hpp"
 #include "shell/errorbox.hpp"
@@ -61,6 +62,6 @@ PropertyAction::~PropertyAction() = default;
 void PropertyAction::updateText()
 {
   const QString name = m_property.displayName();
-  setText(name);
+  setText(BoundedText::line(name));
   setToolTip(Editor::plainToolTip(name));
 }

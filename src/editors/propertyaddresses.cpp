@@ -1,8 +1,10 @@
 #include "editors/propertyaddresses.hpp"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QSpinBox>
 #include <QToolButton>
+#include <algorithm>
 #include <limits>
 
 #include "editors/editorsupport.hpp"
@@ -50,7 +52,25 @@ QSpinBox* PropertyAddresses::spinBox(int index) const
 
 void PropertyAddresses::updateSize()
 {
-  const int size = m_property.size();
+  // a server may send any number of elements: a box for the first ones
+  const int length = m_property.size();
+  const int size = std::min(length, maxSpinBoxes);
+  if(length > size)
+  {
+    // after the boxes, which grow and shrink before it
+    if(!m_more)
+    {
+      m_more = new QLabel(this);
+      m_more->setVisible(m_property.getAttributeBool(AttributeName::Visible, true));
+      m_layout->insertWidget(m_count, m_more);
+    }
+    m_more->setText(QStringLiteral("+%1").arg(length - size));
+  }
+  else
+  {
+    delete m_more;
+    m_more = nullptr;
+  }
   while(m_count > size)
   {
     --m_count;

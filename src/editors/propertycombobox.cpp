@@ -1,6 +1,7 @@
 #include "editors/propertycombobox.hpp"
 
 #include "editors/editorsupport.hpp"
+#include "foundation/boundedtext.hpp"
 #include "foundation/enum.hpp"
 #include "mirror/property.hpp"
 
@@ -148,7 +149,7 @@ void PropertyComboBox::updateValues()
       default:
         return;
     }
-    addItem(text, data);
+    addItem(BoundedText::line(text), data);
     if(current)
     {
       setCurrentIndex(count() - 1);

@@ -12,17 +12,17 @@ PropertyLineEdit::PropertyLineEdit(Property& property, QWidget* parent)
       {
         // text being typed is put back at focus-out
         if(!hasFocus())
-          setText(m_property.toString());
+          showValue(m_property.toString());
       }}
 {
   Editor::applyItemState(*this, m_property);
-  setText(m_property.toString());
+  showValue(m_property.toString());
 
   connect(&m_property, &AbstractProperty::valueChangedString, this,
     [this](const QString& value)
     {
       if(!hasFocus())
-        setText(value);
+        showValue(value);
     });
   connect(&m_property, &InterfaceItem::attributeChanged, this,
     [this](AttributeName name, const QVariant& value)
@@ -38,5 +38,14 @@ PropertyLineEdit::~PropertyLineEdit() = default;
 void PropertyLineEdit::focusOutEvent(QFocusEvent* event)
 {
   QLineEdit::focusOutEvent(event);
-  setText(m_property.toString());
+  showValue(m_property.toString());
+}
+
+void PropertyLineEdit::showValue(const QString& value)
+{
+  // A line edit holds at most maxLength() characters and lays out all it
+  // holds at once: a longer value is shown cut and not edited, so that no
+  // edit writes the cut text back.
+  setReadOnly(value.size() > maxLength());
+  setText(value);
 }

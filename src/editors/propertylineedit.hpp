@@ -19,6 +19,8 @@ protected:
   void focusOutEvent(QFocusEvent* event) override;
 
 private:
+  void showValue(const QString& value);
+
   Property& m_property;
   Editor::PropertyWriter m_writer;
 };

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "editors/editorsupport.hpp"
+#include "foundation/boundedtext.hpp"
 #include "mirror/property.hpp"
 
 PropertyValueLabel::PropertyValueLabel(Property& property, QWidget* parent)
@@ -58,5 +59,5 @@ void PropertyValueLabel::updateText()
   }
   if(withUnit)
     text += Editor::unitSuffix(m_property.getAttributeString(AttributeName::Unit, {}));
-  setText(text);
+  setText(BoundedText::line(text));
 }

@@ -1,5 +1,6 @@
 #include "editors/routeentriesmodel.hpp"
 
+#include "foundation/boundedtext.hpp"
 #include "mirror/object.hpp"
 #include "protocol/connection.hpp"
 
@@ -41,7 +42,7 @@ QVariant RouteEntriesModel::data(const QModelIndex& index, int role) const
   {
     case Qt::DisplayRole:
       if(const auto* block = entry->getObjectProperty(QStringLiteral("block")))
-        return block->objectId();
+        return BoundedText::line(block->objectId());
       return {};
 
     case PositionRole:

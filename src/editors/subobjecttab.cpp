@@ -3,6 +3,7 @@
 #include <QTabWidget>
 
 #include "editors/createwidget.hpp"
+#include "foundation/boundedtext.hpp"
 #include "foundation/locale.hpp"
 #include "foundation/settabwidget.hpp"
 #include "mirror/object.hpp"
@@ -13,7 +14,7 @@ SubObjectTab::SubObjectTab(ObjectProperty& property, QTabWidget& tabs)
   , m_tabs{tabs}
   , m_page{new QWidget(&tabs)}
 {
-  const int added = m_tabs.addTab(m_page, m_property.displayName());
+  const int added = m_tabs.addTab(m_page, BoundedText::line(m_property.displayName()));
   m_tabs.setTabEnabled(added, m_property.getAttributeBool(AttributeName::Enabled, true));
   m_tabs.setTabVisible(added, m_property.getAttributeBool(AttributeName::Visible, true));
 
@@ -32,7 +33,7 @@ SubObjectTab::SubObjectTab(ObjectProperty& property, QTabWidget& tabs)
           m_tabs.setTabVisible(i, value.toBool());
           break;
         case AttributeName::DisplayName:
-          m_tabs.setTabText(i, Locale::tr(value.toString()));
+          m_tabs.setTabText(i, BoundedText::line(Locale::tr(value.toString())));
           break;
         default:
           break;

@@ -15,6 +15,7 @@
 #include "editors/createwidget.hpp"
 #include "editors/methodaction.hpp"
 #include "editors/methodicon.hpp"
+#include "foundation/boundedtext.hpp"
 #include "foundation/locale.hpp"
 #include "foundation/theme.hpp"
 #include "mirror/object.hpp"
@@ -148,8 +149,8 @@ void StackedObjectListWidget::show(const ObjectPtr& object)
   if(!widget)
     return;
   m_objectId = object->getPropertyValueString(QStringLiteral("id"), QString());
-  connect(widget, &QWidget::windowTitleChanged, m_title, &QLabel::setText);
-  m_title->setText(widget->windowTitle());
+  connect(widget, &QWidget::windowTitleChanged, m_title, [this](const QString& title) { m_title->setText(BoundedText::line(title)); });
+  m_title->setText(BoundedText::line(widget->windowTitle()));
   m_stack->addWidget(widget);
   m_stack->setCurrentWidget(widget);
 }

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 
+#include "foundation/boundedtext.hpp"
 #include "foundation/locale.hpp"
 #include "foundation/placemarkers.hpp"
 #include "foundation/theme.hpp"
@@ -58,11 +59,11 @@ QVariant ServerLogTableModel::data(const QModelIndex& index, int role) const
       case columnTime:
         return timeText(log.time);
       case columnObject:
-        return log.object;
+        return BoundedText::line(log.object);
       case columnCode:
         return Error::codeText(log.code);
       case columnMessage:
-        return log.message;
+        return BoundedText::line(log.message);
       default:
         return {};
     }

@@ -1,5 +1,6 @@
 #include "mirror/tablemodel.hpp"
 
+#include "foundation/boundedtext.hpp"
 #include "protocol/connection.hpp"
 
 #include <algorithm>
@@ -39,7 +40,8 @@ QVariant TableModel::data(const QModelIndex& index, int role) const
 {
   if(role != Qt::DisplayRole)
     return {};
-  return getValue(index.column(), index.row());
+  // a cell is laid out on one line; the model keeps the text whole
+  return BoundedText::line(getValue(index.column(), index.row()));
 }
 
 QVariant TableModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -51,7 +53,7 @@ QVariant TableModel::headerData(int section, Qt::Orientation orientation, int ro
       // views ask only below columnCount; anything else has no header
       if(section < 0 || section >= m_columnHeaders.size())
         return {};
-      return m_columnHeaders[section];
+      return BoundedText::line(m_columnHeaders[section]);
     }
     return QString::number(static_cast<qint64>(section) + 1);
   }

@@ -97,6 +97,9 @@ void MainWindowStatusBar::updateStatuses()
         return;
       for(const ObjectPtr& object : objects)
       {
+        // a server may list any number of statuses: the first ones are shown
+        if(m_statusesLayout->count() >= maxStatusIndicators)
+          break;
         if(!object)
           continue;
         const QString& classId = object->classId();

@@ -18,6 +18,9 @@ class QLabel;
 class MainWindowStatusBar : public QStatusBar
 {
 public:
+  //! Most status indicators shown.
+  static constexpr int maxStatusIndicators = 32;
+
   explicit MainWindowStatusBar(MainWindow& mainWindow);
   ~MainWindowStatusBar() override;
 

@@ -10,6 +10,7 @@
 #include <QWheelEvent>
 
 #include "editors/editorsupport.hpp"
+#include "foundation/boundedtext.hpp"
 #include "foundation/locale.hpp"
 #include "mirror/object.hpp"
 #include "protocol/callmethod.hpp"
@@ -109,10 +110,13 @@ ThrottleWidget::ThrottleWidget(ObjectPtr train, QWidget* parent)
 
   if(auto* name = m_train->getProperty(QStringLiteral("name")))
   {
-    setWindowTitle(name->toString());
-    m_nameLabel->setText(name->toString());
-    connect(name, &AbstractProperty::valueChangedString, this, &QWidget::setWindowTitle);
-    connect(name, &AbstractProperty::valueChangedString, m_nameLabel, &QLabel::setText);
+    const auto showName = [this](const QString& value)
+    {
+      setWindowTitle(Editor::titleText(value));
+      m_nameLabel->setText(BoundedText::line(value));
+    };
+    showName(name->toString());
+    connect(name, &AbstractProperty::valueChangedString, this, showName);
   }
 
   for(auto* property : {m_trainHasThrottle, m_trainThrottleName, m_trainDirection, m_trainIsStopped, m_trainEmergencyStop})
@@ -191,6 +195,7 @@ ThrottleWidget::~ThrottleWidget()
   m_createThrottleRequest.cancel();
   m_trainVehiclesRequest.cancel();
   m_requests.clear();
+  m_functionRequests.clear();
 
   // the function buttons and labels go before the objects they show
   Editor::deleteChildren(*this);
@@ -263,7 +268,7 @@ void ThrottleWidget::updateThrottleControls()
   }
   else if(m_trainHasThrottle->toBool())
   {
-    m_throttleStatus->setText(Locale::tr(QStringLiteral("throttle.controlled_by_x")).arg(m_trainThrottleName->toString()));
+    m_throttleStatus->setText(Locale::tr(QStringLiteral("throttle.controlled_by_x")).arg(BoundedText::line(m_trainThrottleName->toString())));
     m_throttleAction->setColor(ThrottleStyle::buttonColor);
     m_throttleAction->setText(Locale::tr(QStringLiteral("throttle.steal")));
   }
@@ -530,14 +535,14 @@ void ThrottleWidget::fetchTrainVehicleDecoderFunctions(size_t index)
       auto* items = list ? list->getObjectVectorProperty(QStringLiteral("items")) : nullptr;
       if(!items || items->size() < 1)
         return;
-      m_requests[index] = PendingRequest(m_train->connection(), items->getObjects(0, items->size() - 1,
+      m_functionRequests[index].start(list, *items,
         [this, index](const std::vector<ObjectPtr>& functions, std::optional<const Error> error)
         {
           if(error)
             return;
           m_vehicleDecoders[index].functions = functions;
           createDecoderFunctionWidgets(index);
-        }));
+        });
     }));
 }
 
@@ -548,16 +553,33 @@ void ThrottleWidget::createDecoderFunctionWidgets(size_t index)
   if(auto* name = m_vehicles[index] ? m_vehicles[index]->getProperty(QStringLiteral("name")) : nullptr)
   {
     QLabel* label = newLabel(this);
-    label->setText(name->toString());
-    connect(name, &AbstractProperty::valueChangedString, label, &QLabel::setText);
+    label->setText(BoundedText::line(name->toString()));
+    connect(name, &AbstractProperty::valueChangedString, label, [label](const QString& value) { label->setText(BoundedText::line(value)); });
     grid->addWidget(label, 0, 0, 1, 6);
   }
 
+  // a server may list any number of functions: buttons for the numbers a
+  // decoder can have, in list order, and a line counting the rest
   const auto& functions = m_vehicleDecoders[index].functions;
-  for(size_t k = 0; k < functions.size(); ++k)
-    if(functions[k])
-      grid->addWidget(new ThrottleFunctionButton(functions[k], this), static_cast<int>(k / 5) + 1, static_cast<int>(k % 5));
+  int buttons = 0;
+  for(size_t k = 0; k < functions.size() && buttons < maxFunctionButtons; ++k)
+  {
+    if(!functions[k])
+      continue;
+    const int number = functions[k]->getPropertyValueInt(QStringLiteral("number"), -1);
+    if(number < 0 || number > maxFunctionNumber)
+      continue;
+    grid->addWidget(new ThrottleFunctionButton(functions[k], this), buttons / 5 + 1, buttons % 5);
+    ++buttons;
+  }
   grid->addItem(new QSpacerItem(0, 0, QSizePolicy::Maximum, QSizePolicy::Minimum), 1, 5);
+  if(const auto rest = static_cast<qint64>(functions.size()) - buttons; rest > 0)
+  {
+    QLabel* more = newLabel(this);
+    more->setObjectName(QStringLiteral("more_functions"));
+    more->setText(Locale::tr(QStringLiteral("throttle.x_more_functions")).arg(rest));
+    grid->addWidget(more, (buttons + 4) / 5 + 1, 0, 1, 6);
+  }
 
   int position = 0;
   for(size_t j = 0; j < index; ++j)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/serverenums.hpp"
+#include "mirror/chunkedobjectsrequest.hpp"
 #include "mirror/objectptr.hpp"
 #include "protocol/pendingrequest.hpp"
 
@@ -35,6 +36,11 @@ public:
     ObjectPtr decoder;
     std::vector<ObjectPtr> functions;
   };
+
+  //! Highest function number a decoder has a button for.
+  static constexpr int maxFunctionNumber = 68;
+  //! Most function buttons of one vehicle.
+  static constexpr int maxFunctionButtons = maxFunctionNumber + 1;
 
   ThrottleWidget(ObjectPtr train, QWidget* parent = nullptr);
   //! Withdraws every pending request; sends nothing to the throttle.
@@ -107,6 +113,8 @@ private:
   PendingRequest m_trainVehiclesRequest;
   //! Per vehicle: its decoder, then the decoder's function list.
   std::unordered_map<size_t, PendingRequest> m_requests;
+  //! Per vehicle: the objects of its decoder's functions.
+  std::unordered_map<size_t, ChunkedObjectsRequest> m_functionRequests;
   QLabel* m_nameLabel;
   QVBoxLayout* m_functionsLayout;
   SpeedoMeterWidget* m_speedoMeter;

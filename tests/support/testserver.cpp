@@ -499,18 +499,10 @@ void TestServer::serve(TestWorld& world)
           const QString name = QString::fromLatin1(request->read<QByteArray>());
           const auto first = request->read<uint32_t>();
           const auto last = request->read<uint32_t>();
-          QList<uint32_t> handles;
-          for(uint64_t i = first; i <= last; ++i)
-          {
-            auto* object = m_world->resolve(handle, name, static_cast<int>(i));
-            if(!object)
-            {
-              replyError(frame, 4000005, {name});
-              return;
-            }
-            handles.append(object->handle);
-          }
-          sendObjects(frame, handles);
+          if(const auto handles = m_world->resolveRange(handle, name, first, last))
+            sendObjects(frame, *handles);
+          else
+            replyError(frame, 4000005, {name});
         });
     });
 

@@ -27,7 +27,10 @@ TestWorld::TestWorld()
 
 ObjectDescription& TestWorld::add(const ObjectDescription& object)
 {
-  return m_objects.insert(object.handle, object).value();
+  ObjectDescription& added = m_objects.insert(object.handle, object).value();
+  if(const QString id = added.id(); !id.isEmpty())
+    m_byId.insert(id, object.handle);
+  return added;
 }
 
 ObjectDescription* TestWorld::object(uint32_t handle)
@@ -46,6 +49,10 @@ ObjectDescription* TestWorld::findById(const QString& id)
 {
   if(id.isEmpty())
     return nullptr;
+  // the index is a hint: an object's id may have changed since it was added
+  if(const auto hint = m_byId.constFind(id); hint != m_byId.cend())
+    if(auto* object = this->object(*hint); object && object->id() == id)
+      return object;
   for(auto& object : m_objects)
     if(object.id() == id)
       return &object;
@@ -62,6 +69,30 @@ ObjectDescription* TestWorld::resolve(uint32_t handle, const QString& property, 
     return findById(item->value.toString());
   const QVariantList ids = item->value.toList();
   return index < ids.size() ? findById(ids[index].toString()) : nullptr;
+}
+
+std::optional<QList<uint32_t>> TestWorld::resolveRange(uint32_t handle, const QString& property, uint32_t first, uint32_t last)
+{
+  if(first > last)
+    return QList<uint32_t>();
+  const auto* owner = object(handle);
+  const auto* item = owner ? owner->item(property) : nullptr;
+  if(!item || item->type != ValueType::Object)
+    return std::nullopt;
+  // shared, not converted: only the range's ids are read
+  const QVariantList ids = item->value.toList();
+  if(last >= static_cast<uint32_t>(ids.size()))
+    return std::nullopt;
+  QList<uint32_t> handles;
+  handles.reserve(static_cast<qsizetype>(last - first) + 1);
+  for(uint32_t i = first; i <= last; ++i)
+  {
+    const auto* element = findById(ids[static_cast<qsizetype>(i)].toString());
+    if(!element)
+      return std::nullopt;
+    handles.append(element->handle);
+  }
+  return handles;
 }
 
 void TestWorld::writeObject(Message& message, uint32_t handle)

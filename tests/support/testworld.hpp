@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QMap>
 #include <QUuid>
 #include <cstdint>
@@ -40,6 +41,9 @@ public:
   //! The object an object property (or an element of an object vector
   //! property) of handle refers to, or null.
   ObjectDescription* resolve(uint32_t handle, const QString& property, int index = -1);
+  //! Handles of the elements first to last of an object vector property;
+  //! none when one of them does not resolve.
+  std::optional<QList<uint32_t>> resolveRange(uint32_t handle, const QString& property, uint32_t first, uint32_t last);
 
   //! Writes the object's block: class id and items unless the client
   //! holds the handle, then only the handle. Counts the handle as sent.
@@ -85,6 +89,8 @@ public:
 
 private:
   QMap<uint32_t, ObjectDescription> m_objects;
+  //! Handle by id as added; findById checks it before it trusts it.
+  QHash<QString, uint32_t> m_byId;
   //! Handles sent to the selected client, and to the others by client.
   QMap<uint32_t, uint32_t> m_sent;
   int m_client = 0;

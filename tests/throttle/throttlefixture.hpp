@@ -74,6 +74,7 @@ public:
       {"throttle.not_controlled", "Not controlled"},
       {"throttle.release", "Release"},
       {"throttle.steal", "Steal"},
+      {"throttle.x_more_functions", "%1 more functions"},
     };
   }
 

@@ -663,6 +663,55 @@ private Q_SLOTS:
     QVERIFY(f.widget->hasFocus());
   }
 
+  void buttonsOnlyForDecoderNumbers_data()
+  {
+    QTest::addColumn<QList<int>>("numbers");
+    QTest::addColumn<QStringList>("buttons");
+    QTest::addColumn<QString>("more");
+
+    QTest::newRow("every number a decoder has") << QList<int>{0, 1, 68} << QStringList{"F0", "F1", "F68"} << QString();
+    QTest::newRow("numbers beyond F68 and below F0") << QList<int>{69, 3, -1, 68, 1000, 0} << QStringList{"F3", "F68", "F0"} << QStringLiteral("3 more functions");
+    QList<int> many;
+    QStringList first;
+    for(int n = 0; n < 75; ++n)
+    {
+      many.append(n % 69);
+      if(n < 69)
+        first.append(QStringLiteral("F%1").arg(n % 69));
+    }
+    QTest::newRow("69 buttons, in list order") << many << first << QStringLiteral("6 more functions");
+  }
+
+  void buttonsOnlyForDecoderNumbers()
+  {
+    QFETCH(QList<int>, numbers);
+    QFETCH(QStringList, buttons);
+    QFETCH(QString, more);
+
+    ThrottleFixture f;
+    addVehicles(f);
+    QList<Function> list;
+    for(qsizetype i = 0; i < numbers.size(); ++i)
+      list.append({uint32_t(300 + i), numbers[i], 0, 0, false});
+    addVehicle(f, vehicleB, QStringLiteral("Loco B"), decoderB, functionsB, list);
+    QVERIFY(f.start(trainWithVehicles()));
+    QVERIFY(f.createWidget());
+    QTRY_COMPARE(functionButtonCount(*f.widget), 7 + buttons.size());
+
+    f.widget->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.widget.get()));
+    // in reading order: row by row, left to right
+    QMap<QPair<int, int>, QString> shown;
+    for(auto* button : f.widget->findChildren<ThrottleFunctionButton*>())
+      if(button->functionObject()->handle() >= 300)
+        shown.insert({button->y(), button->x()}, button->text());
+    QCOMPARE(QStringList(shown.values()), buttons);
+    const auto labels = f.widget->findChildren<QLabel*>(QStringLiteral("more_functions"));
+    QCOMPARE(labels.size(), more.isEmpty() ? 0 : 1);
+    if(!more.isEmpty())
+      QCOMPARE(labels.first()->text(), more);
+  }
+
   void nameFollowsTheTrain()
   {
     ThrottleFixture f;
