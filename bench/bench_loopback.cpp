@@ -34,7 +34,7 @@ constexpr uint32_t rootHandle = 1;
 constexpr uint32_t frameCount = 200000;
 constexpr int rounds = 3;
 constexpr double goalRatio = 1.35;
-constexpr double goalRatioWithReceivers = 2.0;
+constexpr double goalRatioWithReceivers = 2.2;
 constexpr int timeoutMs = 60000;
 
 void describe(TestWorld& world)

@@ -25,12 +25,19 @@ public:
   {
   }
 
+  static constexpr size_t npos = ~size_t(0);
+
   //! The pointer stored under handle, or null.
   T* find(uint32_t handle) const
   {
     const size_t i = indexOf(handle);
     return i != npos ? m_slots[i].value : nullptr;
   }
+
+  //! The slot of handle, or npos: for its extra value without a second
+  //! look-up. Valid until the table changes.
+  size_t slotOf(uint32_t handle) const { return indexOf(handle); }
+  const Extra& extraAt(size_t slot) const { return m_extras[slot]; }
 
   //! The extra value stored with handle, or null.
   const Extra* extra(uint32_t handle) const
@@ -93,8 +100,6 @@ private:
     uint32_t handle = 0;
     T* value = nullptr;
   };
-
-  static constexpr size_t npos = ~size_t(0);
 
   size_t indexOf(uint32_t handle) const
   {

@@ -2,6 +2,8 @@
 
 #include <QMetaMethod>
 
+#include "mirror/object.hpp"
+
 const QString BaseProperty::enumOrSetNameEmpty;
 
 BaseProperty::BaseProperty(Object& object, const QString& name, ValueType type, PropertyFlags flags)
@@ -14,6 +16,7 @@ BaseProperty::BaseProperty(Object& object, const QString& name, ValueType type, 
 void BaseProperty::connectNotify(const QMetaMethod& signal)
 {
   m_receivers |= receiverOf(signal);
+  object().m_interfaceItems.receiverConnected(*this);
   InterfaceItem::connectNotify(signal);
 }
 

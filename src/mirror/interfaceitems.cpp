@@ -1,26 +1,59 @@
 #include "mirror/interfaceitems.hpp"
 
 #include "mirror/interfaceitem.hpp"
+#include "mirror/property.hpp"
 
 #include <algorithm>
+#include <cstring>
+#include <type_traits>
 
 namespace
 {
-// The same key for a name held as text and as Latin-1 bytes off the wire.
-uint32_t nameKey(QStringView name)
+constexpr qsizetype keyedLength = 15;
+constexpr uint64_t hashedMark = uint64_t(0xff) << 56;
+
+// The same key for a name held as text and as Latin-1 bytes off the wire,
+// put together in registers (bytes stored and read back as words would wait
+// on the store).
+template<class Char>
+InterfaceItems::Key keyOf(const Char* name, qsizetype size)
 {
-  uint32_t key = static_cast<uint32_t>(name.size());
-  for(QChar c : name)
-    key = key * 31u + c.unicode();
-  return key;
+  using Unit = std::make_unsigned_t<Char>;
+  if(size <= keyedLength)
+  {
+    uint64_t words[2] = {0, static_cast<uint64_t>(size) << 56};
+    bool latin1 = true;
+    for(qsizetype i = 0; i < size; ++i)
+    {
+      const auto c = static_cast<Unit>(name[i]);
+      latin1 = latin1 && c <= 0xff;
+      words[i >> 3] |= static_cast<uint64_t>(c & 0xff) << (8 * (i & 7));
+    }
+    if(latin1)
+      return {words[0], words[1]};
+  }
+  uint64_t hash = 0;
+  for(qsizetype i = 0; i < size; ++i)
+    hash = hash * 31u + static_cast<Unit>(name[i]);
+  return {hash, hashedMark | static_cast<uint32_t>(size)};
 }
 
-uint32_t nameKey(QLatin1StringView name)
+static_assert(sizeof(InterfaceItems::Key) == 16);
+
+InterfaceItems::Key keyOf(QStringView name)
 {
-  uint32_t key = static_cast<uint32_t>(name.size());
-  for(char c : name)
-    key = key * 31u + static_cast<unsigned char>(c);
-  return key;
+  return keyOf(name.utf16(), name.size());
+}
+
+InterfaceItems::Key keyOf(QLatin1StringView name)
+{
+  return keyOf(name.data(), name.size());
+}
+
+// A short Latin-1 name's key is the name.
+bool isWholeName(const InterfaceItems::Key& key)
+{
+  return (key.high & hashedMark) != hashedMark;
 }
 
 // Names compared as they are held: the item's text against the same text or
@@ -45,17 +78,31 @@ bool sameName(const QString& name, QLatin1StringView other)
 
 InterfaceItems::Entry InterfaceItems::entry(InterfaceItem* item, BaseProperty::Kind kind)
 {
-  static_assert(alignof(InterfaceItem) > kindMask && static_cast<uintptr_t>(BaseProperty::Kind::ObjectVectorProperty) <= kindMask);
-  return {reinterpret_cast<uintptr_t>(item) | static_cast<uintptr_t>(kind)};
+  static_assert(alignof(InterfaceItem) > lowBits && static_cast<uintptr_t>(BaseProperty::Kind::ObjectVectorProperty) <= kindMask);
+  const bool plain = kind == BaseProperty::Kind::Property && static_cast<const Property*>(item)->isPlain();
+  return {reinterpret_cast<uintptr_t>(item) | static_cast<uintptr_t>(kind) | (plain ? plainBit : 0)};
+}
+
+void InterfaceItems::updatePlainAt(qsizetype index)
+{
+  Entry& e = m_entries[static_cast<size_t>(index)];
+  e = entry(e.item(), e.kind());
+}
+
+void InterfaceItems::receiverConnected(const InterfaceItem& item)
+{
+  for(auto& e : m_entries)
+    if(e.item() == &item)
+      e.bits &= ~plainBit;
 }
 
 void InterfaceItems::add(InterfaceItem& item)
 {
-  const uint32_t key = nameKey(QStringView(item.name()));
+  const Key key = keyOf(QStringView(item.name()));
   const auto* property = qobject_cast<const BaseProperty*>(&item);
   const BaseProperty::Kind kind = property ? property->kind() : BaseProperty::Kind::Other;
   for(size_t i = 0; i < m_entries.size(); ++i)
-    if(m_keys[i] == key && m_entries[i].item()->name() == item.name())
+    if(m_keys.at(static_cast<qsizetype>(i)) == key && m_entries[i].item()->name() == item.name())
       m_entries[i] = entry(&item, kind);
   m_keys.push_back(key);
   m_entries.push_back(entry(&item, kind));
@@ -67,24 +114,63 @@ void InterfaceItems::clear()
   m_entries.clear();
 }
 
-void InterfaceItems::shrink()
+void InterfaceItems::shrink(SharedKeys& shared)
 {
-  m_keys.shrink_to_fit();
+  m_keys.squeeze();
+  m_keys = *shared.insert(m_keys);
   m_entries.shrink_to_fit();
+}
+
+template<class Name>
+qsizetype InterfaceItems::indexOfName(const Key* keys, const Entry* entries, qsizetype count, Name name)
+{
+  const Key key = keyOf(name);
+  const bool whole = isWholeName(key);
+  // the keys are mostly cached, being shared, the entries of this object
+  // mostly not: fetched while the keys are compared
+  const char* lines = reinterpret_cast<const char*>(entries);
+  for(qsizetype offset = 0; offset < count * qsizetype(sizeof(Entry)) && offset < 256; offset += 64)
+    __builtin_prefetch(lines + offset);
+  for(qsizetype i = 0; i < count; ++i)
+    if(keys[i] == key && (whole || sameName(entries[i].item()->name(), name)))
+      return i;
+  return -1;
 }
 
 template<class Name>
 InterfaceItem* InterfaceItems::findItem(Name name, BaseProperty::Kind* kind) const
 {
-  const uint32_t key = nameKey(name);
-  for(size_t i = 0; i < m_keys.size(); ++i)
-    if(m_keys[i] == key && sameName(m_entries[i].item()->name(), name))
-    {
-      if(kind)
-        *kind = m_entries[i].kind();
-      return m_entries[i].item();
-    }
-  return nullptr;
+  const qsizetype i = indexOfName(m_keys.constData(), m_entries.data(), m_keys.size(), name);
+  if(i < 0)
+    return nullptr;
+  if(kind)
+    *kind = kindAt(i);
+  return itemAt(i);
+}
+
+qsizetype InterfaceItems::indexOf(QLatin1StringView name) const
+{
+  return indexOfName(m_keys.constData(), m_entries.data(), m_keys.size(), name);
+}
+
+InterfaceItems::View InterfaceItems::view()
+{
+  View view;
+  view.m_keys = m_keys.constData();
+  view.m_entries = m_entries.data();
+  view.m_count = m_keys.size();
+  return view;
+}
+
+qsizetype InterfaceItems::View::indexOf(QLatin1StringView name) const
+{
+  return indexOfName(m_keys, m_entries, m_count, name);
+}
+
+void InterfaceItems::View::updatePlainAt(qsizetype index) const
+{
+  Entry& e = m_entries[index];
+  e = entry(e.item(), e.kind());
 }
 
 InterfaceItem* InterfaceItems::find(const QString& name) const

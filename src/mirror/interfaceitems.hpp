@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QHashFunctions>
 #include <QLatin1StringView>
+#include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -15,12 +18,29 @@ class InterfaceItem;
 class InterfaceItems
 {
 public:
+  // A name as the look-up compares it. A name of up to 15 Latin-1
+  // characters is its key: its bytes and its length. A longer one (or one
+  // beyond Latin-1) has a hash and its length, and a match is confirmed by
+  // comparing the text.
+  struct Key
+  {
+    uint64_t low = 0;
+    uint64_t high = 0;
+
+    friend bool operator==(const Key&, const Key&) = default;
+    friend size_t qHash(const Key& key, size_t seed = 0) { return qHashMulti(seed, key.low, key.high); }
+  };
+  //! Key lists by their keys: the mirrors of one class share theirs.
+  using SharedKeys = QSet<QList<Key>>;
+
   //! Stores the item under its name (replacing an item of equal name) and
   //! appends the name to the order.
   void add(InterfaceItem& item);
   void clear();
-  //! Frees what was reserved beyond the items added: for an object complete.
-  void shrink();
+  //! Frees what was reserved beyond the items added, and takes the keys from
+  //! shared when an equal list is there (puts them there otherwise): for an
+  //! object complete.
+  void shrink(SharedKeys& shared);
 
   //! The item added last under that name, or null.
   InterfaceItem* find(const QString& name) const;
@@ -30,6 +50,22 @@ public:
   InterfaceItem* find(QLatin1StringView name, BaseProperty::Kind& kind) const;
   int size() const;
 
+  // For the echo dispatcher: the entry of a name off the wire and what it
+  // tells without reading the item.
+  //! The entry of the item find() gives, or -1.
+  qsizetype indexOf(QLatin1StringView name) const;
+  InterfaceItem* itemAt(qsizetype index) const { return m_entries[static_cast<size_t>(index)].item(); }
+  BaseProperty::Kind kindAt(qsizetype index) const { return m_entries[static_cast<size_t>(index)].kind(); }
+  //! A property without receivers holding a bool, integer or double (as
+  //! Property::isPlain()): an echo of such a value may be written over it
+  //! without reading it first.
+  bool isPlainAt(qsizetype index) const { return (m_entries[static_cast<size_t>(index)].bits & plainBit) != 0; }
+  //! Sets the entry's mark again from its property, after an echo that may
+  //! have changed the type of its value.
+  void updatePlainAt(qsizetype index);
+  //! Clears the marks of the item's entries: a receiver was connected to it.
+  void receiverConnected(const InterfaceItem& item);
+
   //! The items in the order they were added.
   std::vector<InterfaceItem*> items() const;
   //! The items whose Category attribute is category (none: the empty text).
@@ -37,25 +73,56 @@ public:
   //! The distinct categories of items(), in order of first appearance.
   QStringList categories() const;
 
+  class View;
+  //! Where the keys and entries lie now: valid until an item is added or
+  //! the items are cleared or shrunk.
+  View view();
+
 private:
-  // One entry per add(), in order: the item, its property kind in the low
-  // bits of its pointer, and a hash of its name. A name added again points
-  // its earlier entries at the newer item too.
+  // One entry per add(), in order: the item, with its property kind and the
+  // plain mark in the low bits of its pointer. A name added again points its
+  // earlier entries at the newer item too.
   struct Entry
   {
     uintptr_t bits;
 
-    InterfaceItem* item() const { return reinterpret_cast<InterfaceItem*>(bits & ~kindMask); }
+    InterfaceItem* item() const { return reinterpret_cast<InterfaceItem*>(bits & ~lowBits); }
     BaseProperty::Kind kind() const { return static_cast<BaseProperty::Kind>(bits & kindMask); }
   };
   static constexpr uintptr_t kindMask = 7;
+  static constexpr uintptr_t plainBit = 8;
+  static constexpr uintptr_t lowBits = kindMask | plainBit;
   static Entry entry(InterfaceItem* item, BaseProperty::Kind kind);
 
   template<class Name>
+  static qsizetype indexOfName(const Key* keys, const Entry* entries, qsizetype count, Name name);
+  template<class Name>
   InterfaceItem* findItem(Name name, BaseProperty::Kind* kind = nullptr) const;
 
-  // Searched straight through: the keys alone, a few dozen of them in a
-  // line or two, and only an item whose key matches has its name compared.
-  std::vector<uint32_t> m_keys;
+  // Searched straight through: the keys alone, a few dozen of them in a few
+  // lines that the mirrors of a class share (so mostly cached), and only a
+  // long name whose key matches has its text compared.
+  QList<Key> m_keys;
   std::vector<Entry> m_entries;
 };
+
+// The items of an object as the echo dispatcher reads them: kept beside the
+// object's handle, so that a look-up reads neither the object nor its list
+// before the keys and entries.
+class InterfaceItems::View
+{
+public:
+  qsizetype indexOf(QLatin1StringView name) const;
+  InterfaceItem* itemAt(qsizetype index) const { return m_entries[index].item(); }
+  BaseProperty::Kind kindAt(qsizetype index) const { return m_entries[index].kind(); }
+  bool isPlainAt(qsizetype index) const { return (m_entries[index].bits & plainBit) != 0; }
+  //! As InterfaceItems::updatePlainAt().
+  void updatePlainAt(qsizetype index) const;
+
+private:
+  friend class InterfaceItems;
+  const Key* m_keys = nullptr;
+  Entry* m_entries = nullptr;
+  qsizetype m_count = 0;
+};
+

@@ -26,6 +26,7 @@ class Message;
 class Object : public QObject
 {
   Q_OBJECT
+  friend class BaseProperty;
   friend class Connection;
 
 public:

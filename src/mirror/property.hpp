@@ -2,6 +2,9 @@
 
 #include "mirror/abstractproperty.hpp"
 
+#include <new>
+#include <type_traits>
+
 class Connection;
 
 // A scalar property holding its value as the server last echoed it.
@@ -15,6 +18,14 @@ public:
 
   const QString& enumName() const override { return m_enumOrSetName; }
   const QString& setName() const override { return m_enumOrSetName; }
+
+  //! No receivers, and the value held is a bool, integer or double: nothing
+  //! to destroy when a value of those is written over it, nothing to emit.
+  bool isPlain() const
+  {
+    const int type = m_value.typeId();
+    return !hasReceivers() && (type == QMetaType::Bool || type == QMetaType::LongLong || type == QMetaType::Double);
+  }
 
   bool toBool() const override { return m_value.toBool(); }
   int toInt() const override { return m_value.toInt(); }
@@ -44,6 +55,14 @@ protected:
   void applyEcho(T value);
   template<class T>
   void storeValue(T value);
+  //! Stores a bool, qint64 or double echo of a plain property without
+  //! reading what it holds (see isPlain()).
+  template<class T>
+  void storePlain(T value)
+  {
+    static_assert(std::is_same_v<T, bool> || std::is_same_v<T, qint64> || std::is_same_v<T, double>);
+    new(&m_value) QVariant(value);
+  }
   void emitValueSignals();
 
   QVariant m_value;

@@ -12,11 +12,6 @@
 namespace
 {
 
-// Depth of socket signal handlers running on this thread. A socket must not
-// be deleted inside one of its own signals, so a connection destroyed there
-// hands its socket to deleteLater().
-thread_local int t_socketSignalDepth = 0;
-
 bool isPropertyEcho(const QByteArray& frame)
 {
   return frame.size() >= 2 && static_cast<uint8_t>(frame[0]) == static_cast<uint8_t>(Message::Command::PropertyChanged)
@@ -24,6 +19,16 @@ bool isPropertyEcho(const QByteArray& frame)
 }
 
 }
+
+// How many of the socket's signal handlers are running. A socket must not be
+// deleted inside one of its own signals, so a connection destroyed there
+// hands its socket to deleteLater() and this count to the outermost handler,
+// which frees it when it ends.
+struct Connection::SocketSignalDepth
+{
+  int running = 0;
+  bool orphaned = false;
+};
 
 // Marks a socket signal handler: counts its depth and keeps the connection
 // alive until the handler is done, so a callback that drops the last
@@ -34,14 +39,16 @@ public:
   //! Without keepAlive the handler holds what it needs itself.
   explicit SocketSignalScope(Connection& connection, bool keepAlive = true)
     : m_self{keepAlive ? connection.weak_from_this().lock() : nullptr}
+    , m_depth{*connection.m_socketSignalDepth}
   {
-    ++t_socketSignalDepth;
+    ++m_depth.running;
   }
 
   ~SocketSignalScope()
   {
     m_self.reset();
-    --t_socketSignalDepth;
+    if(--m_depth.running == 0 && m_depth.orphaned)
+      delete &m_depth;
   }
 
   SocketSignalScope(const SocketSignalScope&) = delete;
@@ -49,10 +56,12 @@ public:
 
 private:
   std::shared_ptr<Connection> m_self;
+  SocketSignalDepth& m_depth;
 };
 
 Connection::Connection()
   : webSocket{std::make_unique<QWebSocket>(QString(), QWebSocketProtocol::Version13, nullptr)}
+  , m_socketSignalDepth{std::make_unique<SocketSignalDepth>()}
 {
   QWebSocket* socket = webSocket.get();
   connect(socket, &QWebSocket::connected, this,
@@ -90,9 +99,10 @@ Connection::~Connection()
   m_requests.clear();
   passwordDigest.fill('\0');
   QObject::disconnect(webSocket.get(), nullptr, this, nullptr);
-  if(t_socketSignalDepth > 0)
+  if(m_socketSignalDepth->running > 0)
   {
     // inside one of the socket's signals: close and delete it once that is over
+    m_socketSignalDepth.release()->orphaned = true;
     QWebSocket* socket = webSocket.release();
     QMetaObject::invokeMethod(
       socket,

@@ -24,6 +24,7 @@
 
 #include "foundation/handletable.hpp"
 #include "mirror/attributename.hpp"
+#include "mirror/interfaceitems.hpp"
 #include "mirror/objectptr.hpp"
 #include "protocol/error.hpp"
 #include "protocol/pendingrequest.hpp"
@@ -31,6 +32,7 @@
 #include "protocol/valuetype.hpp"
 
 class Board;
+class FrameReader;
 class Message;
 class Method;
 class Object;
@@ -184,9 +186,10 @@ public Q_SLOTS:
 private:
   friend class PendingRequest;
   class SocketSignalScope;
+  struct SocketSignalDepth;
 
   void processEvent(const Message& message);
-  void processPropertyChanged(const Message& message);
+  void processPropertyChanged(FrameReader& frame);
   void processAttributeChanged(const Message& message);
   void processTableModelEvent(const Message& message);
   void processObjectEvent(const Message& message);
@@ -219,6 +222,7 @@ private:
   void readAttributes(class InterfaceItem& item, const Message& message);
 
   std::unique_ptr<QWebSocket> webSocket;
+  std::unique_ptr<SocketSignalDepth> m_socketSignalDepth;
   State m_state = State::Disconnected;
   QString userName;
   QByteArray passwordDigest;
@@ -230,10 +234,19 @@ private:
   ObjectPtr m_world;
   //! Receiver of server-log events; not owned, null while forwarding is off.
   ServerLogTableModel* serverLogModel = nullptr;
+  // Beside each mirror's pointer: a weak pointer that gives a reference, and
+  // where the mirror's items lie, so that an echo finds its property without
+  // reading the mirror first.
+  struct MirrorExtra
+  {
+    std::weak_ptr<Object> weak;
+    InterfaceItems::View items;
+  };
   // Every event looks its mirror up by handle. An entry goes when the last
   // reference to its mirror goes, so its pointer is the live mirror's: read
-  // without a count; the weak pointer beside it gives a reference.
-  HandleTable<Object, std::weak_ptr<Object>> objects;
+  // without a count. Its items are read (and the view beside it set again)
+  // before any event can reach it, and stay until it goes.
+  HandleTable<Object, MirrorExtra> objects;
   // shared texts by their bytes, looked up without making a text first
   struct BytesHash
   {
@@ -244,6 +257,7 @@ private:
   static QString shareText(SharedTexts& texts, QByteArrayView bytes, bool utf8);
   SharedTexts m_sharedNames;
   SharedTexts m_sharedTexts;
+  InterfaceItems::SharedKeys m_sharedKeys;
   //! Decoded attribute blocks by their bytes.
   std::unordered_map<std::string, QList<std::pair<AttributeName, QVariant>>, BytesHash, std::equal_to<>> m_sharedAttributes;
   std::unordered_map<uint32_t, uint32_t> handleReceiveCounts;

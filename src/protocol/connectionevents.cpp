@@ -2,6 +2,7 @@
 #include "protocol/connection.hpp"
 
 #include "foundation/locale.hpp"
+#include "mirror/interfaceitems.hpp"
 #include "mirror/object.hpp"
 #include "mirror/objectproperty.hpp"
 #include "mirror/objectvectorproperty.hpp"
@@ -10,21 +11,42 @@
 #include "mirror/unitproperty.hpp"
 #include "mirror/vectorproperty.hpp"
 #include "protocol/attributetype.hpp"
+#include "protocol/framereader.hpp"
 #include "protocol/message.hpp"
 #include "protocol/wirevalues.hpp"
 
 using namespace WireValues;
 
+namespace
+{
+//! The frame as a message read up to the value of a property change, for
+//! the value decoders of lists and references.
+Message messageAtValue(const FrameReader& frame)
+{
+  Message message = Message::view(frame.frame(), frame.size());
+  message.read<uint32_t>();
+  message.read<QByteArrayView>();
+  message.read<ValueType>();
+  return message;
+}
+}
+
 void Connection::processFrame(const QByteArray& frame)
 {
-  // Events are read where they lie in the frame; a reply is copied into a
-  // message of its own, which its callback may keep. Frames shorter than
-  // their header or their data size are dropped unread.
-  const Message message = Message::view(frame.constData(), static_cast<size_t>(frame.size()));
-  switch(message.type())
+  // Events are read where they lie in the frame, property changes without a
+  // Message; a reply is copied into a message of its own, which its callback
+  // may keep. Frames shorter than their header or their data size are
+  // dropped unread.
+  FrameReader reader(frame.constData(), static_cast<size_t>(frame.size()));
+  if(!reader.valid())
+    return;
+  switch(reader.type())
   {
     case Message::Type::Event:
-      processEvent(message);
+      if(reader.command() == Message::Command::PropertyChanged)
+        processPropertyChanged(reader);
+      else
+        processEvent(Message::view(reader.frame(), reader.size()));
       break;
     case Message::Type::Response:
       if(auto reply = Message::fromFrame(frame))
@@ -72,8 +94,11 @@ void Connection::processEvent(const Message& message)
       break;
     }
     case Message::Command::PropertyChanged:
-      processPropertyChanged(message);
+    {
+      FrameReader reader(reinterpret_cast<const char*>(message.data()), message.size());
+      processPropertyChanged(reader);
       break;
+    }
 
     case Message::Command::AttributeChanged:
       processAttributeChanged(message);
@@ -116,29 +141,72 @@ void Connection::processObjectEvent(const Message& message)
   }
 }
 
-void Connection::processPropertyChanged(const Message& message)
+void Connection::processPropertyChanged(FrameReader& frame)
 {
-  const auto handle = message.read<uint32_t>();
-  if(message.failed())
+  const auto handle = frame.read<uint32_t>();
+  if(frame.failed())
     return;
-  Object* object = objects.find(handle);
-  if(!object)
+  const auto slot = objects.slotOf(handle);
+  if(slot == objects.npos)
     return;
+  const MirrorExtra& mirror = objects.extraAt(slot);
   // the name is looked up where it lies in the frame: no text is made per event
-  const QLatin1StringView name(message.read<QByteArrayView>());
-  const auto type = message.read<ValueType>();
-  if(message.failed())
+  const QLatin1StringView name(frame.readBytes());
+  const auto type = frame.read<ValueType>();
+  if(frame.failed())
     return;
-  BaseProperty::Kind kind = BaseProperty::Kind::Other;
-  InterfaceItem* item = object->m_interfaceItems.find(name, kind);
-  if(!item || kind == BaseProperty::Kind::Other)
+  const InterfaceItems::View items = mirror.items;
+  const qsizetype index = items.indexOf(name);
+  if(index < 0)
     return;
+  InterfaceItem* item = items.itemAt(index);
+  const BaseProperty::Kind kind = items.kindAt(index);
+  if(kind == BaseProperty::Kind::Other)
+    return;
+  if(items.isPlainAt(index))
+  {
+    // written without reading the property: its line is fetched while the
+    // next frame is read
+    auto* property = static_cast<Property*>(item);
+    switch(type)
+    {
+      case ValueType::Boolean:
+      {
+        const bool value = frame.read<uint8_t>() != 0;
+        if(!frame.failed())
+          property->storePlain(value);
+        return;
+      }
+      case ValueType::Enum:
+      case ValueType::Integer:
+      case ValueType::Set:
+      {
+        const auto value = static_cast<qint64>(frame.read<int64_t>());
+        if(!frame.failed())
+          property->storePlain(value);
+        return;
+      }
+      case ValueType::Float:
+      {
+        const double value = frame.read<double>();
+        if(!frame.failed())
+          property->storePlain(value);
+        return;
+      }
+      default:
+        break;
+    }
+  }
+  // An emission reads the property's first line (its private data), the
+  // rest here its value: both fetched at once.
+  __builtin_prefetch(item);
+  __builtin_prefetch(reinterpret_cast<const char*>(item) + 64);
   // A receiver may run any code, and drop the last reference to the mirror
   // (and to this connection): held while one is there. Without one nothing
   // runs here that could free either.
   ObjectPtr keepAlive;
   if(static_cast<BaseProperty*>(item)->hasReceivers())
-    keepAlive = objects.extra(handle)->lock();
+    keepAlive = mirror.weak.lock();
 
   switch(kind)
   {
@@ -150,8 +218,8 @@ void Connection::processPropertyChanged(const Message& message)
       const bool hasUnit = kind == BaseProperty::Kind::UnitProperty && (type == ValueType::Integer || type == ValueType::Float);
       const auto apply = [&](auto value)
       {
-        const qint64 unit = hasUnit ? message.read<int64_t>() : 0;
-        if(message.failed())
+        const qint64 unit = hasUnit ? frame.read<int64_t>() : 0;
+        if(frame.failed())
           return;
         using Value = decltype(value);
         if constexpr(std::is_same_v<Value, qint64> || std::is_same_v<Value, double>)
@@ -167,28 +235,33 @@ void Connection::processPropertyChanged(const Message& message)
       switch(type)
       {
         case ValueType::Boolean:
-          apply(message.read<uint8_t>() != 0);
+          apply(frame.read<uint8_t>() != 0);
           break;
         case ValueType::Enum:
         case ValueType::Integer:
         case ValueType::Set:
-          apply(static_cast<qint64>(message.read<int64_t>()));
+          apply(static_cast<qint64>(frame.read<int64_t>()));
           break;
         case ValueType::Float:
-          apply(message.read<double>());
+          apply(frame.read<double>());
           break;
         case ValueType::String:
-          apply(message.read<QByteArrayView>());
+          apply(frame.readBytes());
           break;
         default:
           break;
       }
+      // nothing ran that could change the entries; the value may have
+      // changed its type
+      if(kind == BaseProperty::Kind::Property && !keepAlive)
+        items.updatePlainAt(index);
       return;
     }
     case BaseProperty::Kind::ObjectProperty:
     {
       if(!isValidValueType(type))
         return;
+      const Message message = messageAtValue(frame);
       const QVariant value = readValue(message, type);
       // a value cannot apply to a reference
       if(!message.failed() && type == ValueType::Object)
@@ -198,6 +271,7 @@ void Connection::processPropertyChanged(const Message& message)
     case BaseProperty::Kind::VectorProperty:
     case BaseProperty::Kind::ObjectVectorProperty:
     {
+      const Message message = messageAtValue(frame);
       const auto count = message.read<int32_t>();
       if(message.failed())
         return;

@@ -18,8 +18,8 @@ using namespace WireValues;
 
 ObjectPtr Connection::liveObject(uint32_t handle) const
 {
-  const auto* weak = objects.extra(handle);
-  return weak ? weak->lock() : ObjectPtr();
+  const auto* extra = objects.extra(handle);
+  return extra ? extra->weak.lock() : ObjectPtr();
 }
 
 uint32_t Connection::receiveCount(uint32_t handle) const
@@ -31,7 +31,7 @@ uint32_t Connection::receiveCount(uint32_t handle) const
 ObjectPtr Connection::wrap(Object* object)
 {
   ObjectPtr ptr(object, [this](Object* o) { releaseObject(o); });
-  objects.insert(object->handle(), object, ptr);
+  objects.insert(object->handle(), object, {ptr, object->m_interfaceItems.view()});
   return ptr;
 }
 
@@ -103,7 +103,8 @@ ObjectPtr Connection::readObject(const Message& message)
   while(!message.atBlockEnd())
     readItem(*object, message);
   message.readBlockEnd();
-  object->m_interfaceItems.shrink();
+  object->m_interfaceItems.shrink(m_sharedKeys);
+  objects.insert(handle, object.get(), {object, object->m_interfaceItems.view()});
   // a mirror cut short stays as far as it was read, but is not announced
   if(!message.failed())
     object->created();

@@ -560,6 +560,119 @@ private Q_SLOTS:
     QCOMPARE(session.server.frames(Message::Command::CallMethod).last().payload().toHex(), (u32(SampleWorld::worldHandle) + byteString("create_train") + hex("06 00")).toHex());
   }
 
+  // Names are told apart by a key of up to 15 characters, or of a hash and
+  // the length beyond that. Long names of one length whose characters weigh
+  // the same (a pair "Aa" in place of "BB": 65 * 31 + 97 == 66 * 31 + 66)
+  // have equal keys; each echo and each look-up must still reach its own.
+  void namesWhoseKeysMatch_data()
+  {
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<bool>("withReceivers");
+
+    const QStringList colliding{"long_property_name_Aa", "long_property_name_BB"};
+    const QStringList threeWays{"long_property_AaAa_name", "long_property_BBBB_name", "long_property_AaBB_name"};
+    // one name within the key, one a character longer, one beyond the key
+    const QStringList atTheBound{"fifteen_letters", "fifteen_letters_", "fifteen_letter"};
+    QTest::newRow("two, no receivers") << colliding << false;
+    QTest::newRow("two, receivers") << colliding << true;
+    QTest::newRow("three, no receivers") << threeWays << false;
+    QTest::newRow("three, receivers") << threeWays << true;
+    QTest::newRow("about the key's length, no receivers") << atTheBound << false;
+    QTest::newRow("about the key's length, receivers") << atTheBound << true;
+  }
+
+  void namesWhoseKeysMatch()
+  {
+    QFETCH(QStringList, names);
+    QFETCH(bool, withReceivers);
+
+    TestSession session;
+    SampleWorld::fill(session.world);
+    for(qsizetype i = 0; i < names.size(); ++i)
+      session.world.object(SampleWorld::worldHandle)->add(ItemDescription::property(names[i], ValueType::Integer, qint64(100 + i)));
+    QVERIFY(session.start());
+    const ObjectPtr world = session.connection->world();
+    std::vector<AbstractProperty*> properties;
+    std::vector<int> echoes(static_cast<size_t>(names.size()), 0);
+    for(qsizetype i = 0; i < names.size(); ++i)
+    {
+      AbstractProperty* p = world->getProperty(names[i]);
+      QVERIFY(p);
+      QCOMPARE(p->name(), names[i]);
+      QCOMPARE(p->toInt64(), 100 + i);
+      properties.push_back(p);
+      if(withReceivers)
+        QObject::connect(p, &BaseProperty::valueChanged, p, [&echoes, i]() { ++echoes[static_cast<size_t>(i)]; });
+    }
+
+    // the last first, so that an echo stopping at an earlier equal key shows
+    for(qsizetype i = names.size() - 1; i >= 0; --i)
+    {
+      session.server.sendRaw(echo(names[i].toLatin1(), hex("03") + i64(1000 + i)));
+      roundTrip(session);
+      for(qsizetype j = 0; j < names.size(); ++j)
+        QCOMPARE(properties[static_cast<size_t>(j)]->toInt64(), j >= i ? 1000 + j : 100 + j);
+    }
+    if(withReceivers)
+      QCOMPARE(echoes, std::vector<int>(static_cast<size_t>(names.size()), 1));
+  }
+
+  // Without a receiver an echo of a number or a bool is written straight
+  // over the value held; every type change in between must still leave the
+  // value and its type as the echoes make them, and a receiver connected
+  // later hears the next echo.
+  void echoesWithoutReceivers_data()
+  {
+    QTest::addColumn<QString>("property");
+    QTest::addColumn<QList<QByteArray>>("typesAndValues");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QByteArray>("next");
+    QTest::addColumn<QStringList>("heard");
+
+    QTest::newRow("integer") << "counter" << QList<QByteArray>{hex("03") + i64(5), hex("03") + i64(4294967296)} << QVariant(qint64(4294967296)) << hex("03") + i64(6)
+                             << QStringList{"value=6", "int64:6", "int:6"};
+    QTest::newRow("bool") << "edit" << QList<QByteArray>{hex("01 00"), hex("01 01")} << QVariant(true) << hex("01 00") << QStringList{"value=false", "bool:0"};
+    QTest::newRow("double") << "scale" << QList<QByteArray>{hex("04") + f64(0.5), hex("04") + f64(1.5)} << QVariant(1.5) << hex("04") + f64(2.5) << QStringList{"value=2.5", "double:2.5"};
+    QTest::newRow("enum") << "mode" << QList<QByteArray>{hex("02") + i64(2)} << QVariant(qint64(2)) << hex("02") + i64(1) << QStringList{"value=1", "int64:1", "int:1"};
+    QTest::newRow("integer, then a text, then an integer")
+      << "counter" << QList<QByteArray>{hex("03") + i64(5), hex("05") + byteString("five"), hex("03") + i64(7)} << QVariant(qint64(7)) << hex("05") + byteString("six")
+      << QStringList{"value=six", "string:six"};
+    QTest::newRow("integer, then a text") << "counter" << QList<QByteArray>{hex("03") + i64(5), hex("05") + byteString("five")} << QVariant(QStringLiteral("five"))
+                                          << hex("03") + i64(8) << QStringList{"value=8", "int64:8", "int:8"};
+    QTest::newRow("bool, then a double, then an integer") << "edit" << QList<QByteArray>{hex("01 01"), hex("04") + f64(0.25), hex("03") + i64(-3)} << QVariant(qint64(-3))
+                                                          << hex("01 01") << QStringList{"value=true", "bool:1"};
+    QTest::newRow("a text, then a bool") << "name" << QList<QByteArray>{hex("05") + byteString("Yard"), hex("01 01")} << QVariant(true) << hex("05") + byteString("Depot")
+                                         << QStringList{"value=Depot", "string:Depot"};
+    QTest::newRow("truncated value leaves it") << "counter" << QList<QByteArray>{hex("03") + i64(5), hex("03 01 02")} << QVariant(qint64(5)) << hex("03") + i64(9)
+                                               << QStringList{"value=9", "int64:9", "int:9"};
+  }
+
+  void echoesWithoutReceivers()
+  {
+    QFETCH(QString, property);
+    QFETCH(QList<QByteArray>, typesAndValues);
+    QFETCH(QVariant, value);
+    QFETCH(QByteArray, next);
+    QFETCH(QStringList, heard);
+
+    TestSession session;
+    SampleWorld::fill(session.world);
+    QVERIFY(session.start());
+    auto* p = session.connection->world()->getProperty(property);
+    const ValueType type = p->type();
+    for(const QByteArray& typeAndValue : typesAndValues)
+      session.server.sendRaw(echo(property.toLatin1(), typeAndValue));
+    roundTrip(session);
+    QCOMPARE(p->toVariant(), value);
+    QCOMPARE(p->toVariant().typeId(), value.typeId());
+    QCOMPARE(p->type(), type);
+
+    SignalRecorder recorder(*p);
+    session.server.sendRaw(echo(property.toLatin1(), next));
+    roundTrip(session);
+    QCOMPARE(recorder.signalsSeen, heard);
+  }
+
   void enumAndSetNames()
   {
     TestSession session;
