@@ -38,6 +38,16 @@ public:
   //! look-up. Valid until the table changes.
   size_t slotOf(uint32_t handle) const { return indexOf(handle); }
   const Extra& extraAt(size_t slot) const { return m_extras[slot]; }
+  //! Starts fetching the home slot of handle and the extra value beside it,
+  //! where a look-up mostly ends.
+  void prefetch(uint32_t handle) const
+  {
+    if(m_slots.empty())
+      return;
+    const size_t i = home(handle);
+    __builtin_prefetch(&m_slots[i]);
+    __builtin_prefetch(&m_extras[i]);
+  }
 
   //! The extra value stored with handle, or null.
   const Extra* extra(uint32_t handle) const

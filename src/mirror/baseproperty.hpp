@@ -44,6 +44,14 @@ public:
   //! True once any of the property's signals was connected.
   bool hasReceivers() const { return m_receivers != 0; }
   bool hasReceivers(uint8_t receivers) const { return (m_receivers & receivers) != 0; }
+  //! Starts fetching the private data an emission reads first, so that it
+  //! arrives while the value is stored.
+  void prefetchForEmission() const
+  {
+    const char* p = reinterpret_cast<const char*>(d_ptr.data());
+    __builtin_prefetch(p);
+    __builtin_prefetch(p + 64);
+  }
 
   virtual const QString& enumName() const { return enumOrSetNameEmpty; }
   virtual const QString& setName() const { return enumOrSetNameEmpty; }

@@ -146,6 +146,7 @@ void Connection::processPropertyChanged(FrameReader& frame)
   const auto handle = frame.read<uint32_t>();
   if(frame.failed())
     return;
+  objects.prefetch(handle);
   const auto slot = objects.slotOf(handle);
   if(slot == objects.npos)
     return;
@@ -206,7 +207,10 @@ void Connection::processPropertyChanged(FrameReader& frame)
   // runs here that could free either.
   ObjectPtr keepAlive;
   if(static_cast<BaseProperty*>(item)->hasReceivers())
+  {
+    static_cast<BaseProperty*>(item)->prefetchForEmission();
     keepAlive = mirror.weak.lock();
+  }
 
   switch(kind)
   {
