@@ -55,6 +55,11 @@ public:
     const size_t i = indexOf(handle);
     return i != npos ? &m_extras[i] : nullptr;
   }
+  Extra* extra(uint32_t handle)
+  {
+    const size_t i = indexOf(handle);
+    return i != npos ? &m_extras[i] : nullptr;
+  }
 
   //! Stores a non-null value and its extra under handle, replacing what was there.
   void insert(uint32_t handle, T* value, Extra extra)

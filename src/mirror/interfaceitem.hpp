@@ -56,9 +56,7 @@ private:
   void setAttributes(const Attributes& attributes) { m_attributes = attributes; }
   void updateAttribute(AttributeName name, const QVariant& value);
 
-  // aligned (where it lies anyway) so that an item's address has four low
-  // bits free: the object's item list keeps marks there
-  alignas(16) const QString m_name;
+  const QString m_name;
   // An item has a handful of attributes, searched straight through. The list
   // is implicitly shared: the decoder hands equal attribute blocks (those of
   // one item in every mirror of a class) the same list, copied on a change.

@@ -76,49 +76,78 @@ bool sameName(const QString& name, QLatin1StringView other)
 }
 }
 
-InterfaceItems::Entry InterfaceItems::entry(InterfaceItem* item, BaseProperty::Kind kind)
+InterfaceItems::Entry InterfaceItems::entry(InterfaceItem* item, BaseProperty::Kind kind, bool plain)
 {
-  static_assert(alignof(InterfaceItem) > lowBits && static_cast<uintptr_t>(BaseProperty::Kind::ObjectVectorProperty) <= kindMask);
-  const bool plain = kind == BaseProperty::Kind::Property && static_cast<const Property*>(item)->isPlain();
-  return {reinterpret_cast<uintptr_t>(item) | static_cast<uintptr_t>(kind) | (plain ? plainBit : 0)};
+  static_assert(alignof(InterfaceItem) > tagMask && static_cast<uintptr_t>(BaseProperty::Kind::ObjectVectorProperty) < plainTag);
+  return {reinterpret_cast<uintptr_t>(item) | (plain ? plainTag : static_cast<uintptr_t>(kind))};
+}
+
+InterfaceItems::Entry InterfaceItems::updatedEntry(Entry e)
+{
+  const BaseProperty::Kind kind = e.kind();
+  return entry(e.item(), kind, kind == BaseProperty::Kind::Property && static_cast<const Property*>(e.item())->isPlain());
 }
 
 void InterfaceItems::updatePlainAt(qsizetype index)
 {
   Entry& e = m_entries[static_cast<size_t>(index)];
-  e = entry(e.item(), e.kind());
+  e = updatedEntry(e);
 }
 
 void InterfaceItems::receiverConnected(const InterfaceItem& item)
 {
   for(auto& e : m_entries)
     if(e.item() == &item)
-      e.bits &= ~plainBit;
+      e = entry(e.item(), e.kind(), false);
 }
 
-void InterfaceItems::add(InterfaceItem& item)
+void InterfaceItems::add(InterfaceItem& item, const SharedKeys& shared)
 {
   const Key key = keyOf(QStringView(item.name()));
   const auto* property = qobject_cast<const BaseProperty*>(&item);
   const BaseProperty::Kind kind = property ? property->kind() : BaseProperty::Kind::Other;
-  for(size_t i = 0; i < m_entries.size(); ++i)
-    if(m_keys.at(static_cast<qsizetype>(i)) == key && m_entries[i].item()->name() == item.name())
-      m_entries[i] = entry(&item, kind);
-  m_keys.push_back(key);
+  const auto count = static_cast<qsizetype>(m_entries.size());
+  for(qsizetype i = 0; i < count; ++i)
+    if(m_keys.at(i) == key && m_entries[static_cast<size_t>(i)].item()->name() == item.name())
+      m_entries[static_cast<size_t>(i)] = entry(&item, kind);
+  // The keys of the last class read are taken as they are while the names
+  // follow them: the mirrors of a class make no key list of their own.
+  if(count == 0 && m_keys.isEmpty())
+    m_keys = shared.last;
+  if(count < m_keys.size() && m_keys.at(count) != key)
+    m_keys.resize(count);
+  if(count == m_keys.size())
+    m_keys.push_back(key);
   m_entries.push_back(entry(&item, kind));
 }
 
 void InterfaceItems::clear()
 {
-  m_keys.clear();
+  m_keys = QList<Key>();
   m_entries.clear();
 }
 
 void InterfaceItems::shrink(SharedKeys& shared)
 {
-  m_keys.squeeze();
-  m_keys = *shared.insert(m_keys);
   m_entries.shrink_to_fit();
+  const auto count = static_cast<qsizetype>(m_entries.size());
+  if(count == 0)
+  {
+    m_keys = QList<Key>();
+    return;
+  }
+  if(m_keys.size() != count)
+    m_keys.resize(count);
+  if(m_keys.isSharedWith(shared.last))
+    return;
+  if(m_keys == shared.last)
+    m_keys = shared.last;
+  else
+  {
+    m_keys.squeeze();
+    m_keys = *shared.lists.insert(m_keys);
+    shared.last = m_keys;
+  }
 }
 
 template<class Name>
@@ -140,7 +169,7 @@ qsizetype InterfaceItems::indexOfName(const Key* keys, const Entry* entries, qsi
 template<class Name>
 InterfaceItem* InterfaceItems::findItem(Name name, BaseProperty::Kind* kind) const
 {
-  const qsizetype i = indexOfName(m_keys.constData(), m_entries.data(), m_keys.size(), name);
+  const qsizetype i = indexOfName(m_keys.constData(), m_entries.data(), static_cast<qsizetype>(m_entries.size()), name);
   if(i < 0)
     return nullptr;
   if(kind)
@@ -150,7 +179,7 @@ InterfaceItem* InterfaceItems::findItem(Name name, BaseProperty::Kind* kind) con
 
 qsizetype InterfaceItems::indexOf(QLatin1StringView name) const
 {
-  return indexOfName(m_keys.constData(), m_entries.data(), m_keys.size(), name);
+  return indexOfName(m_keys.constData(), m_entries.data(), static_cast<qsizetype>(m_entries.size()), name);
 }
 
 InterfaceItems::View InterfaceItems::view()
@@ -158,7 +187,7 @@ InterfaceItems::View InterfaceItems::view()
   View view;
   view.m_keys = m_keys.constData();
   view.m_entries = m_entries.data();
-  view.m_count = m_keys.size();
+  view.m_count = static_cast<qsizetype>(m_entries.size());
   return view;
 }
 
@@ -169,8 +198,7 @@ qsizetype InterfaceItems::View::indexOf(QLatin1StringView name) const
 
 void InterfaceItems::View::updatePlainAt(qsizetype index) const
 {
-  Entry& e = m_entries[index];
-  e = entry(e.item(), e.kind());
+  m_entries[index] = updatedEntry(m_entries[index]);
 }
 
 InterfaceItem* InterfaceItems::find(const QString& name) const

@@ -30,12 +30,18 @@ public:
     friend bool operator==(const Key&, const Key&) = default;
     friend size_t qHash(const Key& key, size_t seed = 0) { return qHashMulti(seed, key.low, key.high); }
   };
-  //! Key lists by their keys: the mirrors of one class share theirs.
-  using SharedKeys = QSet<QList<Key>>;
+  //! Key lists by their keys: the mirrors of one class share theirs. The
+  //! list shared last is tried first, mirrors of a class mostly coming
+  //! together.
+  struct SharedKeys
+  {
+    QSet<QList<Key>> lists;
+    QList<Key> last;
+  };
 
   //! Stores the item under its name (replacing an item of equal name) and
   //! appends the name to the order.
-  void add(InterfaceItem& item);
+  void add(InterfaceItem& item, const SharedKeys& shared);
   void clear();
   //! Frees what was reserved beyond the items added, and takes the keys from
   //! shared when an equal list is there (puts them there otherwise): for an
@@ -59,7 +65,7 @@ public:
   //! A property without receivers holding a bool, integer or double (as
   //! Property::isPlain()): an echo of such a value may be written over it
   //! without reading it first.
-  bool isPlainAt(qsizetype index) const { return (m_entries[static_cast<size_t>(index)].bits & plainBit) != 0; }
+  bool isPlainAt(qsizetype index) const { return m_entries[static_cast<size_t>(index)].plain(); }
   //! Sets the entry's mark again from its property, after an echo that may
   //! have changed the type of its value.
   void updatePlainAt(qsizetype index);
@@ -79,20 +85,23 @@ public:
   View view();
 
 private:
-  // One entry per add(), in order: the item, with its property kind and the
-  // plain mark in the low bits of its pointer. A name added again points its
-  // earlier entries at the newer item too.
+  // One entry per add(), in order: the item, with its property kind in the
+  // low bits of its pointer, or a kind of its own for a plain Property. A
+  // name added again points its earlier entries at the newer item too.
   struct Entry
   {
     uintptr_t bits;
 
-    InterfaceItem* item() const { return reinterpret_cast<InterfaceItem*>(bits & ~lowBits); }
-    BaseProperty::Kind kind() const { return static_cast<BaseProperty::Kind>(bits & kindMask); }
+    InterfaceItem* item() const { return reinterpret_cast<InterfaceItem*>(bits & ~tagMask); }
+    bool plain() const { return (bits & tagMask) == plainTag; }
+    BaseProperty::Kind kind() const { return plain() ? BaseProperty::Kind::Property : static_cast<BaseProperty::Kind>(bits & tagMask); }
   };
-  static constexpr uintptr_t kindMask = 7;
-  static constexpr uintptr_t plainBit = 8;
-  static constexpr uintptr_t lowBits = kindMask | plainBit;
-  static Entry entry(InterfaceItem* item, BaseProperty::Kind kind);
+  static constexpr uintptr_t tagMask = 7;
+  static constexpr uintptr_t plainTag = 7;
+  // Not plain when added: the first echo, read in full, marks a plain
+  // property, and the decoder reads no value of the item for it.
+  static Entry entry(InterfaceItem* item, BaseProperty::Kind kind, bool plain = false);
+  static Entry updatedEntry(Entry e);
 
   template<class Name>
   static qsizetype indexOfName(const Key* keys, const Entry* entries, qsizetype count, Name name);
@@ -101,7 +110,8 @@ private:
 
   // Searched straight through: the keys alone, a few dozen of them in a few
   // lines that the mirrors of a class share (so mostly cached), and only a
-  // long name whose key matches has its text compared.
+  // long name whose key matches has its text compared. The entries' keys
+  // are the first of m_keys; while the items are read it may hold more.
   QList<Key> m_keys;
   std::vector<Entry> m_entries;
 };
@@ -115,7 +125,7 @@ public:
   qsizetype indexOf(QLatin1StringView name) const;
   InterfaceItem* itemAt(qsizetype index) const { return m_entries[index].item(); }
   BaseProperty::Kind kindAt(qsizetype index) const { return m_entries[index].kind(); }
-  bool isPlainAt(qsizetype index) const { return (m_entries[index].bits & plainBit) != 0; }
+  bool isPlainAt(qsizetype index) const { return m_entries[index].plain(); }
   //! As InterfaceItems::updatePlainAt().
   void updatePlainAt(qsizetype index) const;
 

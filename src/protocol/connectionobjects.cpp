@@ -104,7 +104,9 @@ ObjectPtr Connection::readObject(const Message& message)
     readItem(*object, message);
   message.readBlockEnd();
   object->m_interfaceItems.shrink(m_sharedKeys);
-  objects.insert(handle, object.get(), {object, object->m_interfaceItems.view()});
+  // the items moved while they were read
+  if(MirrorExtra* extra = objects.extra(handle))
+    extra->items = object->m_interfaceItems.view();
   // a mirror cut short stays as far as it was read, but is not announced
   if(!message.failed())
     object->created();
@@ -212,7 +214,7 @@ void Connection::readItem(Object& object, const Message& message)
   if(item)
   {
     readAttributes(*item, message);
-    object.m_interfaceItems.add(*item);
+    object.m_interfaceItems.add(*item, m_sharedKeys);
   }
   message.readBlockEnd();
 }
