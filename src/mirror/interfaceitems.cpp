@@ -4,7 +4,6 @@
 #include "mirror/property.hpp"
 
 #include <algorithm>
-#include <cstring>
 #include <type_traits>
 
 namespace
@@ -88,12 +87,6 @@ InterfaceItems::Entry InterfaceItems::updatedEntry(Entry e)
   return entry(e.item(), kind, kind == BaseProperty::Kind::Property && static_cast<const Property*>(e.item())->isPlain());
 }
 
-void InterfaceItems::updatePlainAt(qsizetype index)
-{
-  Entry& e = m_entries[static_cast<size_t>(index)];
-  e = updatedEntry(e);
-}
-
 void InterfaceItems::receiverConnected(const InterfaceItem& item)
 {
   for(auto& e : m_entries)
@@ -166,20 +159,10 @@ qsizetype InterfaceItems::indexOfName(const Key* keys, const Entry* entries, qsi
   return -1;
 }
 
-template<class Name>
-InterfaceItem* InterfaceItems::findItem(Name name, BaseProperty::Kind* kind) const
+InterfaceItem* InterfaceItems::find(const QString& name) const
 {
-  const qsizetype i = indexOfName(m_keys.constData(), m_entries.data(), static_cast<qsizetype>(m_entries.size()), name);
-  if(i < 0)
-    return nullptr;
-  if(kind)
-    *kind = kindAt(i);
-  return itemAt(i);
-}
-
-qsizetype InterfaceItems::indexOf(QLatin1StringView name) const
-{
-  return indexOfName(m_keys.constData(), m_entries.data(), static_cast<qsizetype>(m_entries.size()), name);
+  const qsizetype i = indexOfName(m_keys.constData(), m_entries.data(), static_cast<qsizetype>(m_entries.size()), QStringView(name));
+  return i < 0 ? nullptr : m_entries[static_cast<size_t>(i)].item();
 }
 
 InterfaceItems::View InterfaceItems::view()
@@ -199,21 +182,6 @@ qsizetype InterfaceItems::View::indexOf(QLatin1StringView name) const
 void InterfaceItems::View::updatePlainAt(qsizetype index) const
 {
   m_entries[index] = updatedEntry(m_entries[index]);
-}
-
-InterfaceItem* InterfaceItems::find(const QString& name) const
-{
-  return findItem(QStringView(name));
-}
-
-InterfaceItem* InterfaceItems::find(QLatin1StringView name) const
-{
-  return findItem(name);
-}
-
-InterfaceItem* InterfaceItems::find(QLatin1StringView name, BaseProperty::Kind& kind) const
-{
-  return findItem(name, &kind);
 }
 
 int InterfaceItems::size() const

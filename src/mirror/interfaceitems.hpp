@@ -50,25 +50,8 @@ public:
 
   //! The item added last under that name, or null.
   InterfaceItem* find(const QString& name) const;
-  //! The same for a name as it came off the wire, without converting it;
-  //! kind tells the class of a property, Other for every other item.
-  InterfaceItem* find(QLatin1StringView name) const;
-  InterfaceItem* find(QLatin1StringView name, BaseProperty::Kind& kind) const;
   int size() const;
 
-  // For the echo dispatcher: the entry of a name off the wire and what it
-  // tells without reading the item.
-  //! The entry of the item find() gives, or -1.
-  qsizetype indexOf(QLatin1StringView name) const;
-  InterfaceItem* itemAt(qsizetype index) const { return m_entries[static_cast<size_t>(index)].item(); }
-  BaseProperty::Kind kindAt(qsizetype index) const { return m_entries[static_cast<size_t>(index)].kind(); }
-  //! A property without receivers holding a bool, integer or double (as
-  //! Property::isPlain()): an echo of such a value may be written over it
-  //! without reading it first.
-  bool isPlainAt(qsizetype index) const { return m_entries[static_cast<size_t>(index)].plain(); }
-  //! Sets the entry's mark again from its property, after an echo that may
-  //! have changed the type of its value.
-  void updatePlainAt(qsizetype index);
   //! Clears the marks of the item's entries: a receiver was connected to it.
   void receiverConnected(const InterfaceItem& item);
 
@@ -105,8 +88,6 @@ private:
 
   template<class Name>
   static qsizetype indexOfName(const Key* keys, const Entry* entries, qsizetype count, Name name);
-  template<class Name>
-  InterfaceItem* findItem(Name name, BaseProperty::Kind* kind = nullptr) const;
 
   // Searched straight through: the keys alone, a few dozen of them in a few
   // lines that the mirrors of a class share (so mostly cached), and only a
@@ -122,11 +103,16 @@ private:
 class InterfaceItems::View
 {
 public:
+  //! The entry of a name as it came off the wire, or -1.
   qsizetype indexOf(QLatin1StringView name) const;
   InterfaceItem* itemAt(qsizetype index) const { return m_entries[index].item(); }
   BaseProperty::Kind kindAt(qsizetype index) const { return m_entries[index].kind(); }
+  //! A Property without receivers holding a bool, integer or double (see
+  //! Property::isPlain()): an echo of such a value may be written over it
+  //! without reading it first.
   bool isPlainAt(qsizetype index) const { return m_entries[index].plain(); }
-  //! As InterfaceItems::updatePlainAt().
+  //! Sets the entry's mark again from its property, after an echo that may
+  //! have changed the type of its value.
   void updatePlainAt(qsizetype index) const;
 
 private:
