@@ -4,6 +4,7 @@
 #include "mirror/property.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <type_traits>
 
 namespace
@@ -20,16 +21,33 @@ InterfaceItems::Key keyOf(const Char* name, qsizetype size)
   using Unit = std::make_unsigned_t<Char>;
   if(size <= keyedLength)
   {
-    uint64_t words[2] = {0, static_cast<uint64_t>(size) << 56};
-    bool latin1 = true;
-    for(qsizetype i = 0; i < size; ++i)
+    uint64_t low = 0;
+    uint64_t high = static_cast<uint64_t>(size) << 56;
+    uint32_t units = 0;
+    const qsizetype first = size < 8 ? size : 8;
+    if constexpr(sizeof(Char) == 1)
     {
-      const auto c = static_cast<Unit>(name[i]);
-      latin1 = latin1 && c <= 0xff;
-      words[i >> 3] |= static_cast<uint64_t>(c & 0xff) << (8 * (i & 7));
+      if(first == 8)
+        std::memcpy(&low, name, 8);
+      else
+        for(qsizetype i = 0; i < first; ++i)
+          low |= static_cast<uint64_t>(static_cast<Unit>(name[i])) << (8 * i);
     }
-    if(latin1)
-      return {words[0], words[1]};
+    else
+      for(qsizetype i = 0; i < first; ++i)
+      {
+        const Unit c = static_cast<Unit>(name[i]);
+        units |= c;
+        low |= static_cast<uint64_t>(c & 0xff) << (8 * i);
+      }
+    for(qsizetype i = 8; i < size; ++i)
+    {
+      const Unit c = static_cast<Unit>(name[i]);
+      units |= c;
+      high |= static_cast<uint64_t>(c & 0xff) << (8 * (i - 8));
+    }
+    if(units <= 0xff)
+      return {low, high};
   }
   uint64_t hash = 0;
   for(qsizetype i = 0; i < size; ++i)
