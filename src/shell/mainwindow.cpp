@@ -754,8 +754,6 @@ void MainWindow::updateActions()
     m_mdiArea->removeBackgroundAction(m_actionImportWorld);
   }
   m_backgroundActionsShown = wantBackgroundActions;
-
-  applyUnavailable();
 }
 
 void MainWindow::worldStateChanged(int64_t value)
@@ -984,18 +982,6 @@ void MainWindow::changeEvent(QEvent* event)
   if(event->type() == QEvent::WindowStateChange)
     m_actionFullScreen->setChecked(isFullScreen());
   QMainWindow::changeEvent(event);
-}
-
-void MainWindow::markUnavailable(QAction* action)
-{
-  m_unavailable.insert(action);
-  action->setEnabled(false);
-}
-
-void MainWindow::applyUnavailable()
-{
-  for(QAction* action : std::as_const(m_unavailable))
-    action->setEnabled(false);
 }
 
 void MainWindow::newWorld()

@@ -6,7 +6,6 @@
 #include <QList>
 #include <QMap>
 #include <QPointer>
-#include <QSet>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -158,10 +157,6 @@ private:
   //! Keeps windows destroyed with the main window from calling back into it.
   void disconnectSubWindows();
   void dropWorldBindings();
-  //! Keeps an action disabled whatever the enabling rules say, until the
-  //! window it opens exists.
-  void markUnavailable(QAction* action);
-  void applyUnavailable();
 
   //! Asks first while a world is loaded; sends nothing while a call is pending.
   void newWorld();
@@ -215,7 +210,6 @@ private:
   QMdiSubWindow* m_trainsWindow = nullptr;
   //! Whether the MDI area holds the new/load/import buttons.
   bool m_backgroundActionsShown = false;
-  QSet<QAction*> m_unavailable;
   //! Not owned: the MDI area owns the windows.
   QMap<QString, SubWindow*> m_subWindows;
   QList<QMetaObject::Connection> m_worldBindings;
