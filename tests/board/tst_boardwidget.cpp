@@ -796,16 +796,16 @@ private Q_SLOTS:
     QVERIFY(demo.start(nullptr));
     auto connection = std::make_shared<Connection>();
     connection->connectToHost(demo.url(), QStringLiteral("user"), QString());
-    QVERIFY(TestSession::waitUntil([&] { return connection->state() == Connection::State::Connected && connection->world(); }));
+    QVERIFY(waitUntil([&] { return connection->state() == Connection::State::Connected && connection->world(); }));
     std::shared_ptr<Board> board;
     connection->getObject(QStringLiteral("board_1"), [&board](const ObjectPtr& object, std::optional<const Error>) { board = std::dynamic_pointer_cast<Board>(object); });
-    QVERIFY(TestSession::waitUntil([&] { return board != nullptr; }));
+    QVERIFY(waitUntil([&] { return board != nullptr; }));
     {
       BoardWidget widget(board);
       widget.resize(520, 260);
       widget.show();
       QVERIFY(QTest::qWaitForWindowExposed(&widget));
-      QVERIFY(TestSession::waitUntil([&] { return !board->tileData().empty() && board->tileDataRequestId() == -1; }));
+      QVERIFY(waitUntil([&] { return !board->tileData().empty() && board->tileDataRequestId() == -1; }));
       // the trains in their blocks
       const auto platform = std::dynamic_pointer_cast<BlockRailTile>(board->getTileObject({6, 4}));
       QVERIFY(platform);
@@ -848,10 +848,10 @@ private Q_SLOTS:
     // the second board: every tile kind in its states
     std::shared_ptr<Board> kinds;
     connection->getObject(QStringLiteral("board_2"), [&kinds](const ObjectPtr& object, std::optional<const Error>) { kinds = std::dynamic_pointer_cast<Board>(object); });
-    QVERIFY(TestSession::waitUntil([&] { return kinds != nullptr; }));
+    QVERIFY(waitUntil([&] { return kinds != nullptr; }));
     {
       BoardWidget widget(kinds);
-      QVERIFY(TestSession::waitUntil([&] { return !kinds->tileData().empty() && kinds->tileDataRequestId() == -1; }));
+      QVERIFY(waitUntil([&] { return !kinds->tileData().empty() && kinds->tileDataRequestId() == -1; }));
       QSet<int> shown;
       for(const auto& [location, data] : kinds->tileData())
         shown.insert(static_cast<int>(data.id()));
@@ -864,7 +864,7 @@ private Q_SLOTS:
     kinds.reset();
     board.reset();
     connection->disconnectFromHost();
-    QVERIFY(TestSession::waitUntil([&] { return connection->state() == Connection::State::Disconnected; }));
+    QVERIFY(waitUntil([&] { return connection->state() == Connection::State::Disconnected; }));
   }
 };
 

@@ -10,7 +10,7 @@
 
 #include <filesystem>
 
-#include "../foundation/langfile.hpp"
+#include "langfile.hpp"
 #include "board/boardcolorscheme.hpp"
 #include "board/tileimagewidget.hpp"
 #include "board/tilewidget.hpp"

@@ -10,6 +10,7 @@
 #include "lists/objectselectlistdialog.hpp"
 #include "mirror/blockrailtile.hpp"
 #include "mirror/trainblockstatus.hpp"
+#include "modalboxes.hpp"
 
 namespace
 {
@@ -110,7 +111,7 @@ struct BlockBoard
     if(!this->block)
       return false;
     const int resolvable = static_cast<int>(trains.size() - trains.count(QStringLiteral("ghost")));
-    return TestSession::waitUntil([&] {
+    return waitUntil([&] {
       if(this->block->trains().size() != static_cast<size_t>(trains.size()))
         return false;
       int resolved = 0;
@@ -269,18 +270,9 @@ private Q_SLOTS:
     std::unique_ptr<QMenu> built(getTileMenu(b.block, nullptr));
     QAction* assign = find(*built, QStringLiteral("board_tile.rail.block:assign_train"));
     QVERIFY(assign);
-    bool picked = false;
-    QTimer closer;
-    connect(&closer, &QTimer::timeout, this, [&]() {
-      if(auto* dialog = qobject_cast<ObjectSelectListDialog*>(QApplication::activeModalWidget()))
-      {
-        picked = true;
-        dialog->reject();
-      }
-    });
-    closer.start(10);
+    ModalCloser<ObjectSelectListDialog> picker;
     assign->trigger();
-    QVERIFY(picked);
+    QVERIFY(picker.closed() > 0);
   }
 
   void blockOperateMenu_data()
@@ -334,18 +326,9 @@ private Q_SLOTS:
     b.f.session.server.setHandler(Message::Command::CallMethod, [&b](const TestServer::Frame& frame) { b.f.session.server.replyError(frame, 3000001); });
     std::unique_ptr<QMenu> built(TileMenu::getBlockRailTileMenu(b.block, nullptr));
     QAction* remove = find(*built, QStringLiteral("board_tile.rail.block:remove_train"));
-    bool shown = false;
-    QTimer closer;
-    connect(&closer, &QTimer::timeout, this, [&]() {
-      if(auto* box = QApplication::activeModalWidget())
-      {
-        shown = true;
-        box->close();
-      }
-    });
-    closer.start(10);
+    ModalCloser<QWidget> closer([](QWidget& box) { box.close(); });
     remove->trigger();
-    QTRY_VERIFY(shown);
+    QTRY_VERIFY(closer.closed() > 0);
   }
 
   void menuKeepsItsObjects()

@@ -3,8 +3,8 @@
 #include <QTest>
 #include <QToolBar>
 
-#include "../shell/demowindow.hpp"
-#include "../shell/windowtests.hpp"
+#include "demowindow.hpp"
+#include "windowtests.hpp"
 #include "editors/luascripteditwidget.hpp"
 #include "editors/propertyluacodeedit.hpp"
 #include "lists/objectlistwidget.hpp"

@@ -69,6 +69,25 @@ std::optional<R> call(Object& object, const QString& name, Args... args)
   return result;
 }
 
+// The demo server and two clients of it; the clients end their sessions
+// before the server goes.
+struct TwoClients
+{
+  DemoServer demo{demoTestOptions()};
+  Client a;
+  Client b;
+
+  //! Starts the server; true once both clients are logged in.
+  bool start()
+  {
+    if(!demo.start(nullptr))
+      return false;
+    a.connectTo(demo.url());
+    b.connectTo(demo.url());
+    return a.waitConnected() && b.waitConnected();
+  }
+};
+
 std::shared_ptr<TableModel> tableOf(Client& client, const QString& id)
 {
   const ObjectPtr list = client.getObject(id);
@@ -165,12 +184,9 @@ private Q_SLOTS:
 
   void propertyWriteIsStoredAndEchoedToEveryClient()
   {
-    DemoServer demo(demoTestOptions());
-    QVERIFY(demo.start(nullptr));
-    Client a(demo.url());
-    Client b(demo.url());
-    QVERIFY(a.waitConnected());
-    QVERIFY(b.waitConnected());
+    TwoClients s;
+    QVERIFY(s.start());
+    auto& [demo, a, b] = s;
     QCOMPARE(demo.server().clientCount(), 2);
 
     auto* nameA = a.world()->getProperty(QStringLiteral("name"));
@@ -204,12 +220,9 @@ private Q_SLOTS:
   {
     QFETCH(QString, property);
     QFETCH(qint64, bit);
-    DemoServer demo(demoTestOptions());
-    QVERIFY(demo.start(nullptr));
-    Client a(demo.url());
-    Client b(demo.url());
-    QVERIFY(a.waitConnected());
-    QVERIFY(b.waitConnected());
+    TwoClients s;
+    QVERIFY(s.start());
+    auto& [demo, a, b] = s;
 
     a.world()->setPropertyValue(property, true);
     QTRY_COMPARE_WITH_TIMEOUT(b.state(), bit, timeout);
@@ -235,12 +248,9 @@ private Q_SLOTS:
     QFETCH(QString, on);
     QFETCH(QString, off);
     QFETCH(qint64, bit);
-    DemoServer demo(demoTestOptions());
-    QVERIFY(demo.start(nullptr));
-    Client a(demo.url());
-    Client b(demo.url());
-    QVERIFY(a.waitConnected());
-    QVERIFY(b.waitConnected());
+    TwoClients s;
+    QVERIFY(s.start());
+    auto& [demo, a, b] = s;
 
     a.world()->setPropertyValue(QStringLiteral("mute"), true);
     QTRY_COMPARE_WITH_TIMEOUT(b.state(), qint64(DemoWorld::Mute), timeout);
@@ -437,12 +447,9 @@ private Q_SLOTS:
 
   void listsCreateAndDeleteEntries()
   {
-    DemoServer demo(demoTestOptions());
-    QVERIFY(demo.start(nullptr));
-    Client a(demo.url());
-    Client b(demo.url());
-    QVERIFY(a.waitConnected());
-    QVERIFY(b.waitConnected());
+    TwoClients s;
+    QVERIFY(s.start());
+    auto& [demo, a, b] = s;
 
     const ObjectPtr trains = a.getObject(QStringLiteral("world.trains"));
     QVERIFY(trains);
@@ -494,12 +501,9 @@ private Q_SLOTS:
 
   void eachClientKnowsItsOwnHandles()
   {
-    DemoServer demo(demoTestOptions());
-    QVERIFY(demo.start(nullptr));
-    Client a(demo.url());
-    Client b(demo.url());
-    QVERIFY(a.waitConnected());
-    QVERIFY(b.waitConnected());
+    TwoClients s;
+    QVERIFY(s.start());
+    auto& [demo, a, b] = s;
 
     ObjectPtr clockA = a.getObject(QStringLiteral("world.clock"));
     const ObjectPtr clockB = b.getObject(QStringLiteral("world.clock"));
@@ -529,12 +533,9 @@ private Q_SLOTS:
 
   void boardServesTilesAndTheirObjects()
   {
-    DemoServer demo(demoTestOptions());
-    QVERIFY(demo.start(nullptr));
-    Client a(demo.url());
-    Client b(demo.url());
-    QVERIFY(a.waitConnected());
-    QVERIFY(b.waitConnected());
+    TwoClients s;
+    QVERIFY(s.start());
+    auto& [demo, a, b] = s;
     QVERIFY(!Board::tileInfo.empty());
 
     std::shared_ptr<Board> boards[2];
@@ -640,12 +641,9 @@ private Q_SLOTS:
 
   void listTablesFollowTheirEntries()
   {
-    DemoServer demo(demoTestOptions());
-    QVERIFY(demo.start(nullptr));
-    Client a(demo.url());
-    Client b(demo.url());
-    QVERIFY(a.waitConnected());
-    QVERIFY(b.waitConnected());
+    TwoClients s;
+    QVERIFY(s.start());
+    auto& [demo, a, b] = s;
 
     const auto tableA = tableOf(a, QStringLiteral("world.trains"));
     const auto tableB = tableOf(b, QStringLiteral("world.trains"));
@@ -678,12 +676,9 @@ private Q_SLOTS:
 
   void serverLogGoesToTheClientsThatFollowIt()
   {
-    DemoServer demo(demoTestOptions());
-    QVERIFY(demo.start(nullptr));
-    Client a(demo.url());
-    Client b(demo.url());
-    QVERIFY(a.waitConnected());
-    QVERIFY(b.waitConnected());
+    TwoClients s;
+    QVERIFY(s.start());
+    auto& [demo, a, b] = s;
 
     const int before = static_cast<int>(demo.demoWorld().logEntries().size());
     QVERIFY(before >= 2);
@@ -787,13 +782,10 @@ private Q_SLOTS:
 
   void throttleDrivesATrain()
   {
-    DemoServer demo(demoTestOptions());
-    demo.demoWorld().setMotionInterval(0);
-    QVERIFY(demo.start(nullptr));
-    Client a(demo.url());
-    Client b(demo.url());
-    QVERIFY(a.waitConnected());
-    QVERIFY(b.waitConnected());
+    TwoClients s;
+    s.demo.demoWorld().setMotionInterval(0);
+    QVERIFY(s.start());
+    auto& [demo, a, b] = s;
 
     const auto createThrottle = [](Client& client)
     {
@@ -842,12 +834,9 @@ private Q_SLOTS:
 
   void vehiclesCarryDecoderFunctions()
   {
-    DemoServer demo(demoTestOptions());
-    QVERIFY(demo.start(nullptr));
-    Client a(demo.url());
-    Client b(demo.url());
-    QVERIFY(a.waitConnected());
-    QVERIFY(b.waitConnected());
+    TwoClients s;
+    QVERIFY(s.start());
+    auto& [demo, a, b] = s;
 
     const ObjectPtr train = a.getObject(QStringLiteral("train_1"));
     ObjectPtr vehicles;

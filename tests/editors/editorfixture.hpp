@@ -9,7 +9,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "../foundation/langfile.hpp"
+#include "langfile.hpp"
 #include "foundation/locale.hpp"
 #include "itemevents.hpp"
 #include "testsession.hpp"
@@ -108,7 +108,7 @@ public:
   bool focus(QWidget* widget)
   {
     widget->setFocus(Qt::OtherFocusReason);
-    return TestSession::waitUntil([widget] { return widget->hasFocus(); }, 5000);
+    return waitUntil([widget] { return widget->hasFocus(); }, 5000);
   }
 
   bool focusAway() { return focus(away); }

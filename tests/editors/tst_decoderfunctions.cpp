@@ -88,7 +88,7 @@ class DecoderFunctionsTest : public QObject
   //! Waits for the rows; the model is checked by Qt's model checker from here on.
   static bool filled(const DecoderFunctionsWidget& page, int rows)
   {
-    if(!TestSession::waitUntil([&] { return model(page) && model(page)->rowCount() == rows; }, 5000))
+    if(!waitUntil([&] { return model(page) && model(page)->rowCount() == rows; }, 5000))
       return false;
     attachModelTester(model(page));
     return true;

@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "../foundation/langfile.hpp"
+#include "langfile.hpp"
 #include "editors/createwidget.hpp"
 #include "editors/iomapwidget.hpp"
 #include "editors/methodicon.hpp"
@@ -217,7 +217,7 @@ class IOMapWidgetTest : public QObject
   //! Waits until the rows and every sub-item cell have arrived.
   static bool filled(IOMapWidget& editor, int rows)
   {
-    return TestSession::waitUntil([&] { return editor.table()->rowCount() == rows && editor.pendingSubItemFetches() == 0; });
+    return waitUntil([&] { return editor.table()->rowCount() == rows && editor.pendingSubItemFetches() == 0; });
   }
 
   static MapOptions twoTurnoutItems()
@@ -711,8 +711,8 @@ private Q_SLOTS:
     {
       // let the items through; each row then fetches its sub-items
       session->server.releaseHeld(Message::Command::GetVectorPropertyObjects);
-      QVERIFY(TestSession::waitUntil([&] { return editor->table()->rowCount() == 2; }));
-      QVERIFY(TestSession::waitUntil([&] { return session->server.heldCount(Message::Command::GetVectorPropertyObjects) == 2; }));
+      QVERIFY(waitUntil([&] { return editor->table()->rowCount() == 2; }));
+      QVERIFY(waitUntil([&] { return session->server.heldCount(Message::Command::GetVectorPropertyObjects) == 2; }));
       QCOMPARE(editor->pendingSubItemFetches(), 2);
     }
     editor.reset();

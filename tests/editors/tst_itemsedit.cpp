@@ -8,7 +8,7 @@
 #include <QTimer>
 #include <QToolBar>
 
-#include "../shell/connectwindow.hpp"
+#include "connectwindow.hpp"
 #include "editorfixture.hpp"
 #include "editorpayloads.hpp"
 #include "editors/itemseditwidget.hpp"

@@ -7,7 +7,7 @@
 #include <QToolButton>
 #include <vector>
 
-#include "../shell/messageboxcatcher.hpp"
+#include "modalboxes.hpp"
 #include "editorfixture.hpp"
 #include "editors/interfaceitemnamelabel.hpp"
 #include "editors/methodaction.hpp"
@@ -228,7 +228,7 @@ private Q_SLOTS:
     QCOMPARE(catcher.boxes[0].textFormat, Qt::PlainText);
     if(action)
       QVERIFY(action->isChecked());
-    QTRY_VERIFY(!QApplication::activeModalWidget());
+    QTRY_VERIFY(!shownModal<QWidget>());
   }
 
   void methodIconClicks_data()

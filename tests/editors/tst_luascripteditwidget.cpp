@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 #include <QWidgetAction>
 
-#include "../foundation/langfile.hpp"
+#include "langfile.hpp"
 #include "editors/luascripteditwidget.hpp"
 #include "editors/methodaction.hpp"
 #include "editors/propertycheckbox.hpp"

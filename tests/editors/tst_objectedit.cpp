@@ -7,8 +7,8 @@
 #include <QTimer>
 #include <memory>
 
-#include "../shell/connectwindow.hpp"
-#include "../foundation/langfile.hpp"
+#include "connectwindow.hpp"
+#include "langfile.hpp"
 #include "editors/decoderfunctionswidget.hpp"
 #include "editors/decoderwidget.hpp"
 #include "editors/interfaceitemnamelabel.hpp"

@@ -18,6 +18,7 @@
 #include "mirror/objectproperty.hpp"
 #include "mirror/tablemodel.hpp"
 #include "modeltester.hpp"
+#include "modalboxes.hpp"
 #include "tableserving.hpp"
 
 namespace
@@ -100,7 +101,7 @@ class ReferenceEditorsTest : public QObject
   std::unique_ptr<ObjectPropertyComboBox> loadedComboBox(const QString& name)
   {
     auto box = std::make_unique<ObjectPropertyComboBox>(reference(*f, name));
-    if(!TestSession::waitUntil([&] { return box->candidates() && box->count() == 4 && !box->itemText(3).isEmpty(); }))
+    if(!waitUntil([&] { return box->candidates() && box->count() == 4 && !box->itemText(3).isEmpty(); }))
       return {};
     attachModelTester(box->candidates());
     attachModelTester(box->candidates()->table().get());
@@ -306,21 +307,9 @@ private Q_SLOTS:
     QCOMPARE(referenceWrites(*f), QList<QByteArray>{setById("target", "obj_c")});
     // the default is the object picker; cancelled, it sets nothing
     PropertyObjectEdit::setSelectObject({});
-    bool shown = false;
-    QTimer cancel;
-    cancel.setInterval(10);
-    QObject::connect(&cancel, &QTimer::timeout,
-      [&shown]()
-      {
-        if(auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-        {
-          shown = true;
-          dialog->reject();
-        }
-      });
-    cancel.start();
+    ModalCloser<QDialog> cancel;
     edit.selectButton()->click();
-    QVERIFY(shown);
+    QVERIFY(cancel.closed() > 0);
     QVERIFY(f->sync());
     QCOMPARE(referenceWrites(*f).size(), 1);
   }
@@ -436,7 +425,7 @@ private Q_SLOTS:
     TableServing::Table& table = *tables->table(listHandle);
     table.withheldRows = {1};
     auto* box = new ObjectPropertyComboBox(reference(*f, "target"));
-    QVERIFY(TestSession::waitUntil([&] { return box->count() == 4 && box->itemText(3) == "Gamma"; }));
+    QVERIFY(waitUntil([&] { return box->count() == 4 && box->itemText(3) == "Gamma"; }));
     attachModelTester(box->candidates());
     attachModelTester(box->candidates()->table().get());
     QCOMPARE(box->itemText(2), QString());

@@ -15,7 +15,7 @@
 #include <QTest>
 #include <QToolBar>
 
-#include "../foundation/langfile.hpp"
+#include "langfile.hpp"
 #include "editors/createwidget.hpp"
 #include "editors/methodaction.hpp"
 #include "editors/objecteditwidget.hpp"
@@ -194,7 +194,7 @@ class RouteWidgetTest : public QObject
   //! Waits for the rows; the model is checked by Qt's model checker from here on.
   static bool loaded(RouteEntriesModel& model, int rows)
   {
-    if(!TestSession::waitUntil([&] { return model.rowCount() == rows; }))
+    if(!waitUntil([&] { return model.rowCount() == rows; }))
       return false;
     attachModelTester(&model);
     return true;
@@ -311,7 +311,7 @@ private Q_SLOTS:
     session->server.holdReplies(Message::Command::GetVectorPropertyObjects);
     QVERIFY(session->server.pushChange(routeHandle, QStringLiteral("entries_resolved"), QVariantList{entryId(0), entryId(4)}));
     QVERIFY(session->server.pushChange(routeHandle, QStringLiteral("entries_resolved"), QVariantList{entryId(1), entryId(2), entryId(4)}));
-    QVERIFY(TestSession::waitUntil([&] { return session->server.heldCount(Message::Command::GetVectorPropertyObjects) == 2; }));
+    QVERIFY(waitUntil([&] { return session->server.heldCount(Message::Command::GetVectorPropertyObjects) == 2; }));
     session->server.holdReplies(Message::Command::GetVectorPropertyObjects, false);
     session->server.releaseHeld(Message::Command::GetVectorPropertyObjects);
     QVERIFY(sync());
@@ -661,7 +661,7 @@ private Q_SLOTS:
     QVERIFY(!dynamic_cast<ObjectEditWidget*>(tabs.widget(1)));
     QCOMPARE(tabs.tabText(1), "Settings");
     QCOMPARE(tabs.currentIndex(), 1);
-    QVERIFY(TestSession::waitUntil([&] { return session->server.heldCount(Message::Command::GetObjectPropertyObject) == 1; }));
+    QVERIFY(waitUntil([&] { return session->server.heldCount(Message::Command::GetObjectPropertyObject) == 1; }));
     session->server.holdReplies(Message::Command::GetObjectPropertyObject, false);
     session->server.releaseHeld(Message::Command::GetObjectPropertyObject);
     QTRY_VERIFY_WITH_TIMEOUT(dynamic_cast<ObjectEditWidget*>(tabs.widget(1)), 5000);
@@ -722,7 +722,7 @@ private Q_SLOTS:
     session->server.holdReplies(Message::Command::GetObjectPropertyObject);
     session->server.holdReplies(Message::Command::GetVectorPropertyObjects);
     auto widget = std::make_unique<RouteWidget>(route);
-    QVERIFY(TestSession::waitUntil([&] { return session->server.heldCount(Message::Command::GetObjectPropertyObject) == 1
+    QVERIFY(waitUntil([&] { return session->server.heldCount(Message::Command::GetObjectPropertyObject) == 1
                                              && session->server.heldCount(Message::Command::GetVectorPropertyObjects) == 1; }));
     widget.reset();
 

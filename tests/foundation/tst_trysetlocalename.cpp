@@ -87,9 +87,9 @@ private Q_SLOTS:
     }
     else
     {
-      QVERIFY(TestSession::waitUntil([&] { return session.count(Message::Command::SetProperty) == 1; }));
+      QVERIFY(waitUntil([&] { return session.count(Message::Command::SetProperty) == 1; }));
       // the local name changes only with the server's echo
-      QVERIFY(TestSession::waitUntil([&] { return object->getPropertyValueString(QStringLiteral("name"), {}) == newName; }));
+      QVERIFY(waitUntil([&] { return object->getPropertyValueString(QStringLiteral("name"), {}) == newName; }));
       QCOMPARE(session.world.object(50)->item(QStringLiteral("name"))->value.toString(), newName);
     }
     QVERIFY(finish(session, object));

@@ -9,6 +9,8 @@
 #include "democlient.hpp"
 #include "demoserver.hpp"
 #include "demoworld.hpp"
+#include "modalboxes.hpp"
+#include "wait.hpp"
 #include "foundation/serverenums.hpp"
 #include "editors/methodaction.hpp"
 #include "lists/interfacelistwidget.hpp"
@@ -77,19 +79,16 @@ private Q_SLOTS:
     // the picker offers all vehicles; the last one is taken
     const QStringList all = s.demo.demoWorld().listEntries(QStringLiteral("world.rail_vehicles"));
     bool picked = false;
-    QTimer answer;
-    answer.setInterval(10);
-    connect(&answer, &QTimer::timeout, this,
-      [&picked, &all]()
+    ModalCloser<ObjectSelectListDialog> answer(
+      [&picked, &all](ObjectSelectListDialog& dialog)
       {
-        auto* dialog = qobject_cast<ObjectSelectListDialog*>(QApplication::activeModalWidget());
-        if(!dialog || picked || dialog->tableWidget()->getRowObjectId(static_cast<int>(all.size()) - 1).isEmpty())
-          return;
+        const int last = static_cast<int>(all.size()) - 1;
+        if(!waitUntil([&] { return !dialog.tableWidget()->getRowObjectId(last).isEmpty(); }, timeout))
+          return dialog.reject();
         picked = true;
-        dialog->tableWidget()->selectRow(static_cast<int>(all.size()) - 1);
-        dialog->buttons()->button(QDialogButtonBox::Ok)->click();
+        dialog.tableWidget()->selectRow(last);
+        dialog.buttons()->button(QDialogButtonBox::Ok)->click();
       });
-    answer.start();
     window.actionAdd()->trigger();
     QVERIFY(picked);
     QTRY_COMPARE_WITH_TIMEOUT(s.demo.demoWorld().listEntries(listId), before + QStringList{all.last()}, timeout);

@@ -8,7 +8,7 @@
 #include <QTest>
 #include <QToolBar>
 
-#include "../shell/messageboxcatcher.hpp"
+#include "modalboxes.hpp"
 #include "editors/methodaction.hpp"
 #include "editors/methodicon.hpp"
 #include "listfixture.hpp"
@@ -61,7 +61,7 @@ struct Window
   //! Waits for the rows; the list's models are checked by Qt's model checker from here on.
   bool loaded(int rows)
   {
-    if(!TestSession::waitUntil([this, rows] { return list->tableModel() && list->tableModel()->rowCount() == rows &&
+    if(!waitUntil([this, rows] { return list->tableModel() && list->tableModel()->rowCount() == rows &&
       (rows == 0 || !list->tableModel()->getRowObjectId(rows - 1).isEmpty()); }))
       return false;
     attachModelTester(list->listView()->model());

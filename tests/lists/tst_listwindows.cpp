@@ -4,8 +4,8 @@
 #include <QTabWidget>
 #include <QTest>
 
-#include "../shell/demowindow.hpp"
-#include "../shell/windowtests.hpp"
+#include "demowindow.hpp"
+#include "windowtests.hpp"
 #include "board/blockhighlight.hpp"
 #include "board/boardareawidget.hpp"
 #include "demoserver.hpp"

@@ -6,7 +6,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "../shell/messageboxcatcher.hpp"
+#include "modalboxes.hpp"
 #include "editors/alertwidget.hpp"
 #include "editors/methodaction.hpp"
 #include "editors/waitingspinnerwidget.hpp"
@@ -108,7 +108,7 @@ struct Window
   //! Waits for the row; the table is checked by Qt's model checker from here on.
   bool loaded(int row = 0)
   {
-    if(!TestSession::waitUntil([this, row] { return list->tableWidget()->tableModel() && !list->tableWidget()->getRowObjectId(row).isEmpty(); }))
+    if(!waitUntil([this, row] { return list->tableWidget()->tableModel() && !list->tableWidget()->getRowObjectId(row).isEmpty(); }))
       return false;
     attachModelTester(list->tableWidget()->tableModel().get());
     return true;

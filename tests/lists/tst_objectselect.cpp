@@ -14,6 +14,7 @@
 #include "lists/objectselectlistdialog.hpp"
 #include "lists/tablewidget.hpp"
 #include "mirror/tablemodel.hpp"
+#include "modalboxes.hpp"
 #include "protocol/connection.hpp"
 
 namespace
@@ -45,7 +46,7 @@ struct Picker
   }
   bool loaded(int row = 0)
   {
-    return TestSession::waitUntil([this, row] { return !dialog->isLoading() && !dialog->tableWidget()->getRowObjectId(row).isEmpty(); });
+    return waitUntil([this, row] { return !dialog->isLoading() && !dialog->tableWidget()->getRowObjectId(row).isEmpty(); });
   }
   void select(const QList<int>& rows)
   {
@@ -249,19 +250,15 @@ private Q_SLOTS:
     QVERIFY(edit.selectButton());
     bool picked = false;
     // answers the modal picker once its candidates are there
-    QTimer answer;
-    answer.setInterval(10);
-    connect(&answer, &QTimer::timeout, this,
-      [&picked]()
+    ModalCloser<ObjectSelectListDialog> answer(
+      [&picked](ObjectSelectListDialog& dialog)
       {
-        auto* dialog = qobject_cast<ObjectSelectListDialog*>(QApplication::activeModalWidget());
-        if(!dialog || picked || dialog->tableWidget()->getRowObjectId(2).isEmpty())
-          return;
+        if(!waitUntil([&] { return !dialog.tableWidget()->getRowObjectId(2).isEmpty(); }))
+          return dialog.reject();
         picked = true;
-        dialog->tableWidget()->selectRow(2);
-        dialog->buttons()->button(QDialogButtonBox::Ok)->click();
+        dialog.tableWidget()->selectRow(2);
+        dialog.buttons()->button(QDialogButtonBox::Ok)->click();
       });
-    answer.start();
     edit.selectButton()->click();
     QVERIFY(picked);
     QVERIFY(f.sync());

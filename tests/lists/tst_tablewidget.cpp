@@ -30,7 +30,7 @@ struct View
   {
     std::shared_ptr<TableModel> model;
     fixture.session.connection->getTableModel(fixture.list, [&model](const std::shared_ptr<TableModel>& m, std::optional<const Error>) { model = m; });
-    if(!TestSession::waitUntil([&model] { return model != nullptr; }))
+    if(!waitUntil([&model] { return model != nullptr; }))
       return false;
     attachModelTester(model.get());
     widget->setTableModel(model);

@@ -37,7 +37,7 @@ TableServing::Table blocks(const QStringList& ids)
 //! Waits for the rows; the table is checked by Qt's model checker from here on.
 bool loaded(const ListWidget& list, int rows)
 {
-  if(!TestSession::waitUntil([&list, rows] { return list.tableWidget()->tableModel() && list.tableWidget()->tableModel()->rowCount() == rows &&
+  if(!waitUntil([&list, rows] { return list.tableWidget()->tableModel() && list.tableWidget()->tableModel()->rowCount() == rows &&
     (rows == 0 || !list.tableWidget()->getRowObjectId(rows - 1).isEmpty()); }))
     return false;
   attachModelTester(list.tableWidget()->tableModel().get());

@@ -54,7 +54,7 @@ QList<uint32_t> handles(const std::vector<ObjectPtr>& objects)
 //! so no status signal is still to come.
 bool settled(const BlockRailTile& tile, size_t count)
 {
-  return TestSession::waitUntil(
+  return waitUntil(
     [&]
     {
       if(tile.trains().size() != count)

@@ -67,7 +67,7 @@ std::shared_ptr<T> fetchHeld(MirrorSession& session, const QString& id, Message:
 {
   session.mirror.hold(snapshot);
   auto object = session.fetch<T>(id);
-  if(object && !TestSession::waitUntil([&] { return session.mirror.heldCount(snapshot) == 1; }))
+  if(object && !waitUntil([&] { return session.mirror.heldCount(snapshot) == 1; }))
     return {};
   session.mirror.hold(snapshot, false);
   return object;

@@ -49,7 +49,7 @@ void roundTrip(TestSession& session)
 {
   bool done = false;
   session.connection->rootObject()->getObjectProperty(QStringLiteral("world"))->getObject([&](const ObjectPtr&, std::optional<const Error>) { done = true; });
-  QVERIFY(TestSession::waitUntil([&] { return done; }));
+  QVERIFY(waitUntil([&] { return done; }));
 }
 
 QStringList names(const std::vector<InterfaceItem*>& items)
@@ -311,7 +311,7 @@ private Q_SLOTS:
     int answered = 0;
     for(qsizetype i = 0; i < replies.size(); ++i)
       session.connection->getObject(QStringLiteral("probe"), [&](const ObjectPtr& object, std::optional<const Error>) { answered += object ? 1 : 0; });
-    QVERIFY(TestSession::waitUntil([&] { return next == replies.size(); }, 60000));
+    QVERIFY(waitUntil([&] { return next == replies.size(); }, 60000));
     roundTrip(session);
     QCOMPARE(session.connection->state(), Connection::State::Connected);
     // cut blocks never reach the callback
@@ -350,7 +350,7 @@ private Q_SLOTS:
         trains = objects;
         done = true;
       });
-    QVERIFY(TestSession::waitUntil([&] { return done; }));
+    QVERIFY(waitUntil([&] { return done; }));
     QCOMPARE(trains.size(), size_t(3));
     QCOMPARE(trains[0]->handle(), 10u);
     QCOMPARE(trains[1], train);
@@ -551,7 +551,7 @@ private Q_SLOTS:
         trains = objects;
         done = true;
       });
-    QVERIFY(TestSession::waitUntil([&] { return done; }));
+    QVERIFY(waitUntil([&] { return done; }));
     QCOMPARE(trains.size(), size_t(3));
     QCOMPARE(trains[1].get(), parked.data());
     QCOMPARE(trains[0]->getPropertyValueString(QStringLiteral("id"), {}), QStringLiteral("train_1"));

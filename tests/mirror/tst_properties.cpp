@@ -57,7 +57,7 @@ void roundTrip(TestSession& session)
 {
   bool done = false;
   session.connection->rootObject()->getObjectProperty(QStringLiteral("world"))->getObject([&](const ObjectPtr&, std::optional<const Error>) { done = true; });
-  QVERIFY(TestSession::waitUntil([&] { return done; }));
+  QVERIFY(waitUntil([&] { return done; }));
 }
 
 // Records the change signals of a property in order, with what a slot

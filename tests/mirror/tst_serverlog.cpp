@@ -77,7 +77,7 @@ bool push(MirrorSession& session, LogSpies& spies, int32_t drop, const QList<Log
 {
   const int before = spies.reset.count();
   session.mirror.pushLog(drop, entries, addCount);
-  return TestSession::waitUntil([&] { return spies.reset.count() > before; });
+  return waitUntil([&] { return spies.reset.count() > before; });
 }
 }
 
@@ -268,7 +268,7 @@ private Q_SLOTS:
     spies.aboutToReset.clear();
 
     session.server.pushEvent(Message::Command::ServerLog, [&payload](Message& m) { m.writeRaw(payload.constData(), payload.size()); });
-    QVERIFY(TestSession::waitUntil([&] { return spies.reset.count() == 1; }));
+    QVERIFY(waitUntil([&] { return spies.reset.count() == 1; }));
     QVERIFY(session.roundTrip());
     // the reset is always ended
     QCOMPARE(spies.aboutToReset.count(), 1);

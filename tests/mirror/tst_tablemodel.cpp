@@ -89,7 +89,7 @@ std::shared_ptr<TableModel> openTable(MirrorSession& session, std::optional<Erro
     *answered = done;
   }
   else
-    TestSession::waitUntil([&] { return done; });
+    waitUntil([&] { return done; });
   // the checker reads every cell on each reset: not on a table of a million rows
   if(result && result->rowCount() <= 10000)
     attachModelTester(result.get());

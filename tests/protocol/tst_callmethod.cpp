@@ -66,7 +66,7 @@ struct Fixture
   {
     const int before = static_cast<int>(requests.calls().size());
     op();
-    if(!TestSession::waitUntil([&] { return requests.calls().size() > before; }))
+    if(!waitUntil([&] { return requests.calls().size() > before; }))
       return {};
     return requests.calls().last().frame;
   }
@@ -75,7 +75,7 @@ struct Fixture
   {
     bool done = false;
     connection().getObject(QStringLiteral("world"), [&](const ObjectPtr&, std::optional<const Error>) { done = true; });
-    QVERIFY(TestSession::waitUntil([&] { return done; }));
+    QVERIFY(waitUntil([&] { return done; }));
   }
 };
 
@@ -251,7 +251,7 @@ private Q_SLOTS:
     QVERIFY(f.start());
     const int before = static_cast<int>(f.requests.calls().size());
     op(f);
-    QVERIFY(TestSession::waitUntil([&] { return f.requests.calls().size() > before; }));
+    QVERIFY(waitUntil([&] { return f.requests.calls().size() > before; }));
     const auto call = f.requests.calls().last();
     QVERIFY(call.complete);
     QCOMPARE(static_cast<int>(call.resultType), resultType);

@@ -60,7 +60,7 @@ void roundTrip(TestSession& session)
   bool done = false;
   auto* world = session.connection->rootObject()->getObjectProperty(QStringLiteral("world"));
   world->getObject([&](const ObjectPtr&, std::optional<const Error>) { done = true; });
-  QVERIFY(TestSession::waitUntil([&] { return done; }));
+  QVERIFY(waitUntil([&] { return done; }));
 }
 
 // Records the states a connection passes through.

@@ -98,7 +98,7 @@ struct Fixture
   {
     bool done = false;
     connection().getObject(QStringLiteral("world"), [&](const ObjectPtr&, std::optional<const Error>) { done = true; });
-    QVERIFY(TestSession::waitUntil([&] { return done; }));
+    QVERIFY(waitUntil([&] { return done; }));
   }
 
   //! A new interface made through the list's "create", outside any job.
@@ -116,7 +116,7 @@ struct Fixture
             done = true;
           });
       });
-    TestSession::waitUntil([&] { return done; });
+    waitUntil([&] { return done; });
     return result;
   }
 

@@ -369,9 +369,9 @@ private Q_SLOTS:
         ++ended;
       }
       if(i % batch == batch - 1)
-        QVERIFY(TestSession::waitUntil([&] { return ended == i + 1; }, 30000));
+        QVERIFY(waitUntil([&] { return ended == i + 1; }, 30000));
     }
-    QVERIFY(TestSession::waitUntil([&] { return ended == total; }, 60000));
+    QVERIFY(waitUntil([&] { return ended == total; }, 60000));
     QVERIFY(f.session.roundTrip());
     for(int i = 0; i < total; ++i)
       QVERIFY2(calls[i] == (i % 97 == 0 ? -1 : 1), qPrintable(QString::number(i)));

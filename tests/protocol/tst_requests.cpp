@@ -50,7 +50,7 @@ struct Fixture
   {
     bool done = false;
     connection().getObject(QStringLiteral("world"), [&](const ObjectPtr&, std::optional<const Error>) { done = true; });
-    QVERIFY(TestSession::waitUntil([&] { return done; }));
+    QVERIFY(waitUntil([&] { return done; }));
   }
 };
 
@@ -142,7 +142,7 @@ private Q_SLOTS:
     const auto cmd = static_cast<Message::Command>(command);
     const int before = f.session.count(cmd);
     const int id = op(f);
-    QVERIFY(TestSession::waitUntil([&] { return f.session.count(cmd) > before; }));
+    QVERIFY(waitUntil([&] { return f.session.count(cmd) > before; }));
     const auto sent = f.session.server.frames(cmd).last();
     if(request)
     {

@@ -3,7 +3,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "windowsession.hpp"
+#include "testserverwindow.hpp"
 #include "foundation/locale.hpp"
 #include "mirror/object.hpp"
 #include "protocol/connection.hpp"
@@ -55,7 +55,7 @@ void fillWorld(TestWorld& world)
 }
 
 // A main window connected to the test double, on a world with a clock.
-struct Session : WindowSession
+struct Session : TestServerWindow
 {
   Session() { fillWorld(world); }
 };

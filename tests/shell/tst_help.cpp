@@ -9,10 +9,10 @@
 #include <QTimer>
 #include <QUrlQuery>
 
-#include "windowsession.hpp"
+#include "testserverwindow.hpp"
 #include "foundation/generalsettings.hpp"
 #include "foundation/locale.hpp"
-#include "messageboxcatcher.hpp"
+#include "modalboxes.hpp"
 #include "protocol/connection.hpp"
 #include "shell/about.hpp"
 #include "shell/connectdialog.hpp"
@@ -50,7 +50,7 @@ void fillWorld(TestWorld& world, const std::optional<QString>& about = std::null
 }
 
 // A main window connected to the test double, on a world with that about text.
-struct HelpSession : WindowSession
+struct HelpSession : TestServerWindow
 {
   explicit HelpSession(const std::optional<QString>& about = std::nullopt) { fillWorld(world, about); }
 };
@@ -323,7 +323,7 @@ private Q_SLOTS:
     MessageBoxCatcher catcher;
     action(window, "help")->trigger();
     // the entry has returned with the box up
-    QVERIFY(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()));
+    QVERIFY(shownModal<QMessageBox>());
     QCOMPARE(m_opened.size(), 1);
     QTRY_COMPARE(catcher.boxes.size(), 1);
     const QString where = local ? QDir::toNativeSeparators(localIndex(QStringLiteral("en")).toLocalFile()) : Help::onlineManualUrl(QStringLiteral("en")).toString();
@@ -331,7 +331,7 @@ private Q_SLOTS:
     QCOMPARE(catcher.boxes[0].text, QStringLiteral("No web browser could be opened. The manual is at:\n") + where);
     QCOMPARE(catcher.boxes[0].icon, QMessageBox::Information);
     QCOMPARE(catcher.boxes[0].textFormat, Qt::PlainText);
-    QTRY_VERIFY(!QApplication::activeModalWidget());
+    QTRY_VERIFY(!shownModal<QWidget>());
   }
 
   void forum()

@@ -9,11 +9,10 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "windowsession.hpp"
+#include "testserverwindow.hpp"
 #include "foundation/theme.hpp"
 #include "itemevents.hpp"
-#include "messageboxcatcher.hpp"
-#include "modalcloser.hpp"
+#include "modalboxes.hpp"
 #include "mirror/object.hpp"
 #include "protocol/connection.hpp"
 #include "shell/bigiconpushbutton.hpp"
@@ -217,7 +216,7 @@ void checkState(const MainWindow& window, qint64 state)
 }
 
 // A main window connected to a test double, on a world of the layout.
-struct Session : WindowSession
+struct Session : TestServerWindow
 {
   explicit Session(const Layout& layout = {}) { layout.fill(world); }
 };

@@ -11,7 +11,7 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "../foundation/langfile.hpp"
+#include "langfile.hpp"
 #include "foundation/boardsettings.hpp"
 #include "foundation/developersettings.hpp"
 #include "foundation/generalsettings.hpp"
@@ -20,8 +20,7 @@
 #include "foundation/settingsbasewidget.hpp"
 #include "foundation/settingsdialog.hpp"
 #include "foundation/statusbarsettings.hpp"
-#include "messageboxcatcher.hpp"
-#include "modalcloser.hpp"
+#include "modalboxes.hpp"
 #include "shell/startup.hpp"
 #include "testsession.hpp"
 

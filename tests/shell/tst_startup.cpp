@@ -7,7 +7,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "../foundation/langfile.hpp"
+#include "langfile.hpp"
 #include "foundation/developersettings.hpp"
 #include "foundation/generalsettings.hpp"
 #include "foundation/locale.hpp"
@@ -15,7 +15,7 @@
 #include "shell/mainwindow.hpp"
 #include "tools/screenshotdialog.hpp"
 #include "shell/startup.hpp"
-#include "messageboxcatcher.hpp"
+#include "modalboxes.hpp"
 
 namespace
 {

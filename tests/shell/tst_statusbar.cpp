@@ -8,7 +8,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "windowsession.hpp"
+#include "testserverwindow.hpp"
 #include "editors/editorsupport.hpp"
 #include "foundation/locale.hpp"
 #include "foundation/statusbarsettings.hpp"
@@ -53,7 +53,7 @@ struct Layout
 };
 
 // A main window connected to the test double, on a world with the layout's statuses.
-struct Session : WindowSession
+struct Session : TestServerWindow
 {
   explicit Session(const Layout& layout = {})
   {

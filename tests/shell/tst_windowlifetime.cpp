@@ -12,7 +12,7 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "windowsession.hpp"
+#include "testserverwindow.hpp"
 #include "decoderworld.hpp"
 #include "editors/methodaction.hpp"
 #include "editors/propertylineedit.hpp"
@@ -37,6 +37,7 @@
 #include "shell/subwindow.hpp"
 #include "shell/workspace.hpp"
 #include "shell/worldlistdialog.hpp"
+#include "modalboxes.hpp"
 #include "objectfetches.hpp"
 #include "requestserver.hpp"
 #include "tableserving.hpp"
@@ -220,7 +221,7 @@ class WindowLifetimeTest : public QObject
 {
   Q_OBJECT
 
-  struct Session : WindowSession
+  struct Session : TestServerWindow
   {
     Session() { fill(world); }
 
@@ -541,7 +542,7 @@ private Q_SLOTS:
     connect(&unblock, &QTimer::timeout, this,
       []()
       {
-        if(auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+        if(auto* box = shownModal<QMessageBox>())
           box->done(QMessageBox::Ok);
       });
     QVERIFY(session.connect());
@@ -560,7 +561,7 @@ private Q_SLOTS:
     unblock.start(20000);
     list->actionDelete()->trigger();
     QPointer<QMessageBox> box;
-    QTRY_VERIFY_WITH_TIMEOUT((box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT((box = shownModal<QMessageBox>()), 10000);
     QCOMPARE(box->windowTitle(), QStringLiteral("E0006"));
 
     QVERIFY(session.server.pushChange(40, QStringLiteral("name"), QStringLiteral("Renamed")));

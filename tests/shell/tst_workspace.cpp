@@ -115,7 +115,7 @@ struct Session
     window->show();
     if(!QTest::qWaitForWindowExposed(window.get()))
       return false;
-    return connectWindow(*window, server) && TestSession::waitUntil([this] { return window->world() != nullptr; });
+    return connectWindow(*window, server) && waitUntil([this] { return window->world() != nullptr; });
   }
 
   //! Closes the main window the way the user does, then destroys it; the

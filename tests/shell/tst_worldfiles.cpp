@@ -16,9 +16,9 @@
 #include <QTest>
 #include <QTimer>
 
-#include "windowsession.hpp"
+#include "testserverwindow.hpp"
 #include "foundation/locale.hpp"
-#include "messageboxcatcher.hpp"
+#include "modalboxes.hpp"
 #include "mirror/object.hpp"
 #include "protocol/connection.hpp"
 #include "requestserver.hpp"
@@ -57,7 +57,7 @@ struct DialogCall
 // A main window connected to a server that keeps worlds: a root with
 // "load_world", a world named Yard, the world list with its table, and
 // answers to import and export that the test sets.
-struct Session : WindowSession
+struct Session : TestServerWindow
 {
   std::unique_ptr<RequestServer> requests;
   std::unique_ptr<TableServing> tables;

@@ -18,8 +18,8 @@
 #include "editors/alertwidget.hpp"
 #include "editors/waitingspinnerwidget.hpp"
 #include "foundation/locale.hpp"
-#include "messageboxcatcher.hpp"
 #include "modeltester.hpp"
+#include "modalboxes.hpp"
 #include "protocol/connection.hpp"
 #include "requestserver.hpp"
 #include "shell/startup.hpp"
@@ -79,6 +79,10 @@ struct Fixture
 
   TableServing::Table& table() { return *tables.table(worldListHandle); }
 
+  //! Starts the session and opens the dialog on it; true once the dialog is
+  //! exposed (when shown) and shows its whole table (when whole).
+  bool openDialog(bool shown = true, bool whole = true);
+
   //! A round trip: every frame sent before has been handled by the server.
   bool sync()
   {
@@ -86,6 +90,8 @@ struct Fixture
     session.getObject(QStringLiteral("no_such_object"), &error);
     return error.has_value();
   }
+
+  std::unique_ptr<WorldListDialog> dialog;
 };
 
 QListView* listOf(const WorldListDialog& dialog)
@@ -111,7 +117,7 @@ QStringList shownNames(const WorldListDialog& dialog)
 //! Waits until the table is shown with all its texts.
 bool loaded(const WorldListDialog& dialog, int rows = 4)
 {
-  return TestSession::waitUntil(
+  return waitUntil(
     [&]()
     {
       const QAbstractItemModel* model = listOf(dialog)->model();
@@ -124,6 +130,20 @@ bool loaded(const WorldListDialog& dialog, int rows = 4)
       attachModelTester(listOf(dialog)->model());
       return true;
     });
+}
+
+bool Fixture::openDialog(bool shown, bool whole)
+{
+  if(!session.start())
+    return false;
+  dialog = std::make_unique<WorldListDialog>(session.connection, nullptr);
+  if(shown)
+  {
+    dialog->show();
+    if(!QTest::qWaitForWindowExposed(dialog.get()))
+      return false;
+  }
+  return !whole || loaded(*dialog);
 }
 
 QStyleOptionViewItem rowOption(const QRect& rect, QWidget* widget = nullptr)
@@ -157,8 +177,7 @@ void doubleClick(QWidget* widget, const QPoint& pos)
 //! Waits until the delegate's question (asked from the event loop) has been answered.
 bool answered(const MessageBoxCatcher& catcher, int count)
 {
-  return TestSession::waitUntil([&]() { return catcher.boxes.size() >= count; }) &&
-    TestSession::waitUntil([]() { return !QApplication::activeModalWidget() || !qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); });
+  return waitUntil([&]() { return catcher.boxes.size() >= count; }) && waitUntil([]() { return !shownModal<QMessageBox>(); });
 }
 }
 
@@ -184,8 +203,8 @@ private Q_SLOTS:
   void buildsAndFetches()
   {
     Fixture f;
-    QVERIFY(f.session.start());
-    WorldListDialog dialog(f.session.connection, nullptr);
+    QVERIFY(f.openDialog(false, false));
+    WorldListDialog& dialog = *f.dialog;
 
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Worlds"));
     QVERIFY(dialog.windowFlags() & Qt::WindowCloseButtonHint);
@@ -233,13 +252,13 @@ private Q_SLOTS:
     QFETCH(QString, text);
     QFETCH(QStringList, names);
     Fixture f;
-    QVERIFY(f.session.start());
-    WorldListDialog dialog(f.session.connection, nullptr);
+    QVERIFY(f.openDialog(false, false));
+    WorldListDialog& dialog = *f.dialog;
     auto* search = dialog.findChild<QLineEdit*>();
 
     // typed before the table arrived
     search->setText(text);
-    QVERIFY(TestSession::waitUntil([&]() { return listOf(dialog)->model() && f.table().rowMax == 3; }));
+    QVERIFY(waitUntil([&]() { return listOf(dialog)->model() && f.table().rowMax == 3; }));
     QTRY_COMPARE(shownNames(dialog), names);
 
     // cleared: everything again; typed again: filtered again
@@ -252,9 +271,8 @@ private Q_SLOTS:
   void openFollowsSelection()
   {
     Fixture f;
-    QVERIFY(f.session.start());
-    WorldListDialog dialog(f.session.connection, nullptr);
-    QVERIFY(loaded(dialog));
+    QVERIFY(f.openDialog(false));
+    WorldListDialog& dialog = *f.dialog;
     QListView* list = listOf(dialog);
 
     list->selectionModel()->select(list->model()->index(2, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
@@ -276,11 +294,8 @@ private Q_SLOTS:
   void doubleClickAccepts()
   {
     Fixture f;
-    QVERIFY(f.session.start());
-    WorldListDialog dialog(f.session.connection, nullptr);
-    dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    QVERIFY(loaded(dialog));
+    QVERIFY(f.openDialog());
+    WorldListDialog& dialog = *f.dialog;
     QListView* list = listOf(dialog);
 
     QSignalSpy accepted(&dialog, &QDialog::accepted);
@@ -294,11 +309,9 @@ private Q_SLOTS:
   {
     Fixture f;
     f.table().withheldRows = {1};
-    QVERIFY(f.session.start());
-    WorldListDialog dialog(f.session.connection, nullptr);
-    dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    QVERIFY(TestSession::waitUntil([&]() { return listOf(dialog)->model() && dialog.getWorldUUID(3) == uuidHarbour; }));
+    QVERIFY(f.openDialog(true, false));
+    WorldListDialog& dialog = *f.dialog;
+    QVERIFY(waitUntil([&]() { return listOf(dialog)->model() && dialog.getWorldUUID(3) == uuidHarbour; }));
     QCOMPARE(dialog.getWorldUUID(1), QString());
     QListView* list = listOf(dialog);
     QSignalSpy accepted(&dialog, &QDialog::accepted);
@@ -348,11 +361,8 @@ private Q_SLOTS:
     QFETCH(Qt::MouseButton, button);
     QFETCH(QMessageBox::StandardButton, answer);
     Fixture f;
-    QVERIFY(f.session.start());
-    WorldListDialog dialog(f.session.connection, nullptr);
-    dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    QVERIFY(loaded(dialog));
+    QVERIFY(f.openDialog());
+    WorldListDialog& dialog = *f.dialog;
     QListView* list = listOf(dialog);
     QSignalSpy finished(&dialog, &QDialog::finished);
 
@@ -397,11 +407,8 @@ private Q_SLOTS:
   {
     QFETCH(QMessageBox::StandardButton, answer);
     Fixture f;
-    QVERIFY(f.session.start());
-    WorldListDialog dialog(f.session.connection, nullptr);
-    dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    QVERIFY(loaded(dialog));
+    QVERIFY(f.openDialog());
+    WorldListDialog& dialog = *f.dialog;
     QListView* list = listOf(dialog);
 
     MessageBoxCatcher catcher(answer);
@@ -508,11 +515,8 @@ private Q_SLOTS:
     QFETCH(QString, text);
     Fixture f;
     f.table().rows[1][0] = QStringLiteral("<a href=\"x\">W</a>");
-    QVERIFY(f.session.start());
-    WorldListDialog dialog(f.session.connection, nullptr);
-    dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    QVERIFY(loaded(dialog));
+    QVERIFY(f.openDialog());
+    WorldListDialog& dialog = *f.dialog;
 
     MessageBoxCatcher catcher(QMessageBox::No);
     QTest::mouseClick(listOf(dialog)->viewport(), Qt::LeftButton, {}, actionPoint(dialog, 1, static_cast<WorldListItemDelegate::Action>(action)));
@@ -525,11 +529,8 @@ private Q_SLOTS:
   {
     // a table update while the question is open must not retarget the call
     Fixture f;
-    QVERIFY(f.session.start());
-    WorldListDialog dialog(f.session.connection, nullptr);
-    dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    QVERIFY(loaded(dialog));
+    QVERIFY(f.openDialog());
+    WorldListDialog& dialog = *f.dialog;
     QListView* list = listOf(dialog);
 
     bool pushed = false;
@@ -538,7 +539,7 @@ private Q_SLOTS:
     connect(&pusher, &QTimer::timeout, this,
       [&]()
       {
-        if(pushed || !qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+        if(pushed || !shownModal<QMessageBox>())
           return;
         pushed = true;
         f.table().rows.prepend({"New", QStringLiteral("99999999-0000-4000-8000-000000000009")});
@@ -558,7 +559,7 @@ private Q_SLOTS:
     answerLater.start();
 
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, actionPoint(dialog, 0, WorldListItemDelegate::Action::Delete));
-    QVERIFY(TestSession::waitUntil([&]() { return catcher && catcher->boxes.size() == 1; }));
+    QVERIFY(waitUntil([&]() { return catcher && catcher->boxes.size() == 1; }));
     QVERIFY(f.sync());
     const auto calls = f.requests.calls(QStringLiteral("delete"));
     QCOMPARE(calls.size(), 1);
@@ -570,11 +571,8 @@ private Q_SLOTS:
   void dialogGoneWhileAsking()
   {
     Fixture f;
-    QVERIFY(f.session.start());
-    QPointer<WorldListDialog> dialog = new WorldListDialog(f.session.connection, nullptr);
-    dialog->show();
-    QVERIFY(QTest::qWaitForWindowExposed(dialog));
-    QVERIFY(loaded(*dialog));
+    QVERIFY(f.openDialog());
+    QPointer<WorldListDialog> dialog = f.dialog.release();
     QListView* list = listOf(*dialog);
 
     // as the main window does when the connection is lost
@@ -583,7 +581,7 @@ private Q_SLOTS:
     connect(&closer, &QTimer::timeout, this,
       [&]()
       {
-        if(dialog && qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+        if(dialog && shownModal<QMessageBox>())
         {
           dialog->reject();
           dialog->deleteLater();
@@ -599,11 +597,8 @@ private Q_SLOTS:
   void withoutMethodsNothingIsAsked()
   {
     Fixture f(false);
-    QVERIFY(f.session.start());
-    WorldListDialog dialog(f.session.connection, nullptr);
-    dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    QVERIFY(loaded(dialog));
+    QVERIFY(f.openDialog());
+    WorldListDialog& dialog = *f.dialog;
     QListView* list = listOf(dialog);
 
     MessageBoxCatcher catcher(QMessageBox::Yes);
@@ -628,8 +623,8 @@ private Q_SLOTS:
     QFETCH(bool, withObject);
     QFETCH(QString, text);
     Fixture f(true, withObject, false);
-    QVERIFY(f.session.start());
-    WorldListDialog dialog(f.session.connection, nullptr);
+    QVERIFY(f.openDialog(false, false));
+    WorldListDialog& dialog = *f.dialog;
     QTRY_VERIFY(dialog.findChild<AlertWidget*>());
 
     auto* layout = qobject_cast<QVBoxLayout*>(dialog.layout());
@@ -664,11 +659,9 @@ private Q_SLOTS:
   void releasesTableWithDialog()
   {
     Fixture f;
-    QVERIFY(f.session.start());
-    auto dialog = std::make_unique<WorldListDialog>(f.session.connection, nullptr);
-    QVERIFY(loaded(*dialog));
+    QVERIFY(f.openDialog(false));
     QVERIFY(f.session.connection->tableModel(50));
-    dialog.reset();
+    f.dialog.reset();
     QVERIFY(!f.session.connection->tableModel(50));
     QVERIFY(f.session.server.waitForFrame(Message::Command::ReleaseTableModel));
   }
@@ -694,11 +687,8 @@ private Q_SLOTS:
   void delegateCursorAndToolTips()
   {
     Fixture f;
-    QVERIFY(f.session.start());
-    WorldListDialog dialog(f.session.connection, nullptr);
-    dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    QVERIFY(loaded(dialog));
+    QVERIFY(f.openDialog());
+    WorldListDialog& dialog = *f.dialog;
     QListView* list = listOf(dialog);
     QVERIFY(list->testAttribute(Qt::WA_MouseTracking));
     QVERIFY(list->viewport()->testAttribute(Qt::WA_MouseTracking));
@@ -726,9 +716,8 @@ private Q_SLOTS:
   void delegatePaintsRows()
   {
     Fixture f;
-    QVERIFY(f.session.start());
-    WorldListDialog dialog(f.session.connection, nullptr);
-    QVERIFY(loaded(dialog));
+    QVERIFY(f.openDialog(false));
+    WorldListDialog& dialog = *f.dialog;
     QListView* list = listOf(dialog);
     auto* delegate = static_cast<WorldListItemDelegate*>(list->itemDelegate());
 

@@ -1,9 +1,9 @@
 #include "discoveryresponder.hpp"
 
-#include <QDeadlineTimer>
 #include <QNetworkDatagram>
-#include <QTest>
 #include <QUdpSocket>
+
+#include "wait.hpp"
 
 DiscoveryResponder::DiscoveryResponder(const QString& name_, QObject* parent)
   : QObject(parent)
@@ -27,10 +27,7 @@ quint16 DiscoveryResponder::port() const
 
 bool DiscoveryResponder::waitForRequests(int count, int timeoutMs)
 {
-  QDeadlineTimer deadline(timeoutMs);
-  while(m_requests.size() < count && !deadline.hasExpired())
-    QTest::qWait(10);
-  return m_requests.size() >= count;
+  return waitUntil([&] { return m_requests.size() >= count; }, timeoutMs);
 }
 
 void DiscoveryResponder::send(const QByteArray& datagram, const QHostAddress& address, quint16 port)

@@ -1,7 +1,5 @@
 #include "testserver.hpp"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QPointer>
 #include <QTimer>
@@ -9,8 +7,10 @@
 #include <QWebSocketServer>
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "testworld.hpp"
+#include "wait.hpp"
 
 TestServer::TestServer(QObject* parent)
   : QObject(parent)
@@ -87,18 +87,6 @@ int TestServer::count(Message::Command command) const
     if(frame.command == command)
       n++;
   return n;
-}
-
-static bool waitUntil(const std::function<bool()>& done, int timeoutMs)
-{
-  QDeadlineTimer deadline(timeoutMs);
-  while(!done())
-  {
-    if(deadline.hasExpired())
-      return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-  return true;
 }
 
 bool TestServer::waitForFrame(Message::Command command, int timeoutMs)
@@ -525,38 +513,24 @@ void TestServer::serve(TestWorld& world)
         });
     });
 
-  setHandler(Message::Command::SetVectorProperty,
-    [this](const Frame& frame)
-    {
-      respond(frame,
-        [this, frame]()
-        {
-          if(auto echo = m_world->setVectorProperty(*frame.message()))
-            broadcast(*echo);
-        });
-    });
-
-  setHandler(Message::Command::SetObjectPropertyById,
-    [this](const Frame& frame)
-    {
-      respond(frame,
-        [this, frame]()
-        {
-          if(auto echo = m_world->setObjectPropertyById(*frame.message()))
-            broadcast(*echo);
-        });
-    });
-
-  setHandler(Message::Command::SetUnitPropertyUnit,
-    [this](const Frame& frame)
-    {
-      respond(frame,
-        [this, frame]()
-        {
-          if(auto echo = m_world->setUnitPropertyUnit(*frame.message()))
-            broadcast(*echo);
-        });
-    });
+  // writes without a reply: the world's echo goes to every client
+  using Write = std::optional<Message> (TestWorld::*)(const Message&);
+  const std::pair<Message::Command, Write> writes[] = {
+    {Message::Command::SetVectorProperty, &TestWorld::setVectorProperty},
+    {Message::Command::SetObjectPropertyById, &TestWorld::setObjectPropertyById},
+    {Message::Command::SetUnitPropertyUnit, &TestWorld::setUnitPropertyUnit},
+  };
+  for(const auto& [command, write] : writes)
+    setHandler(command,
+      [this, write](const Frame& frame)
+      {
+        respond(frame,
+          [this, frame, write]()
+          {
+            if(auto echo = (m_world->*write)(*frame.message()))
+              broadcast(*echo);
+          });
+      });
 
   setHandler(Message::Command::ReleaseObject,
     [this](const Frame& frame)

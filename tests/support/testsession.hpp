@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -16,6 +14,7 @@
 #include "protocol/error.hpp"
 #include "testserver.hpp"
 #include "testworld.hpp"
+#include "wait.hpp"
 
 // A client Connection logged in to a TestServer that serves a TestWorld:
 // describe the world, start(), then drive the connection and the server.
@@ -81,27 +80,7 @@ public:
 
   bool waitForState(Connection::State state, int timeoutMs = 10000)
   {
-    QDeadlineTimer deadline(timeoutMs);
-    while(connection->state() != state)
-    {
-      if(deadline.hasExpired())
-        return false;
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-  }
-
-  //! Waits until the condition holds.
-  static bool waitUntil(const std::function<bool()>& done, int timeoutMs = 10000)
-  {
-    QDeadlineTimer deadline(timeoutMs);
-    while(!done())
-    {
-      if(deadline.hasExpired())
-        return false;
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
+    return waitUntil([&] { return connection->state() == state; }, timeoutMs);
   }
 
   //! Returns once the server has handled every frame the connection sent

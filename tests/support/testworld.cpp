@@ -145,29 +145,31 @@ bool TestWorld::release(uint32_t handle, uint32_t count) const
   return it != m_sent.cend() && it.value() == count;
 }
 
+//! A value a write carries, of the type before it; empty for another type.
+static QVariant readValue(const Message& request, ValueType type)
+{
+  switch(type)
+  {
+    case ValueType::Boolean:
+      return request.read<uint8_t>() != 0;
+    case ValueType::Integer:
+      return static_cast<qint64>(request.read<int64_t>());
+    case ValueType::Float:
+      return request.read<double>();
+    case ValueType::String:
+      return QString::fromUtf8(request.read<QByteArray>());
+    default:
+      return {};
+  }
+}
+
 std::optional<Message> TestWorld::setProperty(const Message& request)
 {
   const auto handle = request.read<uint32_t>();
   const QString name = QString::fromLatin1(request.read<QByteArray>());
-  const auto type = request.read<ValueType>();
-  QVariant value;
-  switch(type)
-  {
-    case ValueType::Boolean:
-      value = request.read<uint8_t>() != 0;
-      break;
-    case ValueType::Integer:
-      value = static_cast<qint64>(request.read<int64_t>());
-      break;
-    case ValueType::Float:
-      value = request.read<double>();
-      break;
-    case ValueType::String:
-      value = QString::fromUtf8(request.read<QByteArray>());
-      break;
-    default:
-      return std::nullopt;
-  }
+  const QVariant value = readValue(request, request.read<ValueType>());
+  if(!value.isValid())
+    return std::nullopt;
   if(request.failed())
     return std::nullopt;
   return change(handle, name, value);
@@ -178,25 +180,9 @@ std::optional<Message> TestWorld::setVectorProperty(const Message& request)
   const auto handle = request.read<uint32_t>();
   const QString name = QString::fromLatin1(request.read<QByteArray>());
   const auto index = request.read<uint32_t>();
-  const auto type = request.read<ValueType>();
-  QVariant value;
-  switch(type)
-  {
-    case ValueType::Boolean:
-      value = request.read<uint8_t>() != 0;
-      break;
-    case ValueType::Integer:
-      value = static_cast<qint64>(request.read<int64_t>());
-      break;
-    case ValueType::Float:
-      value = request.read<double>();
-      break;
-    case ValueType::String:
-      value = QString::fromUtf8(request.read<QByteArray>());
-      break;
-    default:
-      return std::nullopt;
-  }
+  const QVariant value = readValue(request, request.read<ValueType>());
+  if(!value.isValid())
+    return std::nullopt;
   auto* owner = object(handle);
   auto* item = owner ? owner->item(name) : nullptr;
   if(request.failed() || !item || !item->isVector())

@@ -7,7 +7,7 @@
 #include <QTest>
 #include <memory>
 
-#include "../foundation/langfile.hpp"
+#include "langfile.hpp"
 #include "foundation/locale.hpp"
 #include "requestserver.hpp"
 #include "testsession.hpp"
@@ -113,7 +113,7 @@ public:
   {
     widget = std::make_unique<ThrottleWidget>(train);
     widget->resize(600, 400);
-    return TestSession::waitUntil([this] { return widget->throttle() != nullptr; }, 5000);
+    return waitUntil([this] { return widget->throttle() != nullptr; }, 5000);
   }
 
   //! Acquire as the server does it: the throttle holds the train.
@@ -143,7 +143,7 @@ public:
     if(!createWidget())
       return false;
     QTest::mouseClick(button("action"), Qt::LeftButton);
-    return TestSession::waitUntil([this] { return widget->throttleAcquired(); }, 5000);
+    return waitUntil([this] { return widget->throttleAcquired(); }, 5000);
   }
 
   //! Pushes a property change of the train and waits for its echo.

@@ -7,7 +7,7 @@
 #include <QWheelEvent>
 #include <cmath>
 
-#include "../board/recordingpaintdevice.hpp"
+#include "recordingpaintdevice.hpp"
 #include "itemevents.hpp"
 #include "testsession.hpp"
 #include "throttle/sliderwidget.hpp"

@@ -15,9 +15,9 @@
 #include <filesystem>
 #include <optional>
 
-#include "../shell/windowtests.hpp"
+#include "windowtests.hpp"
 #include "archivelisting.hpp"
-#include "windowsession.hpp"
+#include "requestserverwindow.hpp"
 #include "editors/alertwidget.hpp"
 #include "foundation/locale.hpp"
 #include "protocol/connection.hpp"
@@ -241,7 +241,7 @@ private Q_SLOTS:
     QFETCH(QByteArray, worldFile);
     QFETCH(bool, refused);
 
-    WindowSession session;
+    RequestServerWindow session;
     session.requests->serverInfo = QByteArray("Server 1.0 – ünïcode");
     session.requests->serverLog = serverLog;
     session.requests->worldFile = worldFile;
@@ -339,7 +339,7 @@ private Q_SLOTS:
 
   void reportWithoutConnection()
   {
-    WindowSession session;
+    RequestServerWindow session;
     SaveDialog save;
     const QString file = m_dir.filePath(QStringLiteral("offline.zip"));
     save.answers = {file};
@@ -525,7 +525,7 @@ private Q_SLOTS:
 
   void pendingRequestCancelledOnClose()
   {
-    WindowSession session;
+    RequestServerWindow session;
     session.requests->serverInfo = "info";
     session.requests->hold(Message::Command::GetServerDiagnosticReport);
     QVERIFY(session.connect());

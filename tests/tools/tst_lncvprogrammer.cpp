@@ -26,7 +26,7 @@
 #include "modeltester.hpp"
 #include "requestserver.hpp"
 #include "testsession.hpp"
-#include "windowsession.hpp"
+#include "requestserverwindow.hpp"
 
 namespace
 {
@@ -109,7 +109,7 @@ struct ProgrammerSession
       [this](const QString& text) { messages.append(text + (pages()->widget(0)->isEnabled() ? QStringLiteral(" | start page") : QString())); });
     programmer->resize(600, 400);
     programmer->show();
-    if(!TestSession::waitUntil([this]() { return interfaceBox()->count() == 3 && !interfaceBox()->itemText(2).isEmpty(); }))
+    if(!waitUntil([this]() { return interfaceBox()->count() == 3 && !interfaceBox()->itemText(2).isEmpty(); }))
       return false;
     attachModelTester(interfaceBox()->model());
     attachModelTester(session.connection->tableModel(controllersHandle));
@@ -133,7 +133,7 @@ struct ProgrammerSession
 
   bool waitForState(LNCVProgrammer::State state) const
   {
-    return TestSession::waitUntil([this, state]() { return programmer->state() == state; });
+    return waitUntil([this, state]() { return programmer->state() == state; });
   }
 
   //! The module answers; waits until the window has it.
@@ -143,7 +143,7 @@ struct ProgrammerSession
     m_answered = 0;
     mirror.pushEventFired(programmerHandle, QStringLiteral("on_read_response"),
       {{ValueType::Boolean, ok}, {ValueType::Integer, qint64(lncv)}, {ValueType::Integer, qint64(value)}});
-    return TestSession::waitUntil([this, answered]() { return m_answered == answered; });
+    return waitUntil([this, answered]() { return m_answered == answered; });
   }
 
   //! Counts the answers that reached the window's connection.
@@ -271,7 +271,7 @@ private Q_SLOTS:
     QVERIFY(s.session.start());
     LNCVProgrammer programmer(s.session.connection);
     QTRY_COMPARE(s.session.count(Message::Command::GetObject), 1);
-    QVERIFY(TestSession::waitUntil([&]() { return s.session.connection->pendingRequestCount() == 0; }));
+    QVERIFY(waitUntil([&]() { return s.session.connection->pendingRequestCount() == 0; }));
     auto* box = child<QComboBox>(programmer, "interface");
     QVERIFY(box->count() <= 1);
     child<QComboBox>(programmer, "module")->setCurrentIndex(1);
@@ -696,7 +696,7 @@ private Q_SLOTS:
   {
     ConnectDialog::setBroadcastAddressProvider([]() { return QList<QHostAddress>{}; });
     LNCVFolder folder;
-    WindowSession session;
+    RequestServerWindow session;
     session.window.show();
     QVERIFY(session.connect());
     auto* action = session.window.findChild<QAction*>(QStringLiteral("lncv_programmer"));
@@ -729,7 +729,7 @@ private Q_SLOTS:
     qputenv("MORVIKELUND_LNCVXML_PATH", MORV_LNCV_SAMPLE_DIR);
     auto connection = std::make_shared<Connection>();
     connection->connectToHost(demo.url(), QStringLiteral("demo"), QString());
-    QVERIFY(TestSession::waitUntil([&]() { return connection->state() == Connection::State::Connected && connection->world(); }));
+    QVERIFY(waitUntil([&]() { return connection->state() == Connection::State::Connected && connection->world(); }));
     {
       LNCVProgrammer programmer(connection);
       programmer.show();
@@ -756,7 +756,7 @@ private Q_SLOTS:
     }
     qunsetenv("MORVIKELUND_LNCVXML_PATH");
     connection->disconnectFromHost();
-    QVERIFY(TestSession::waitUntil([&]() { return connection->state() == Connection::State::Disconnected; }));
+    QVERIFY(waitUntil([&]() { return connection->state() == Connection::State::Disconnected; }));
   }
 };
 

@@ -11,11 +11,13 @@
 #include <QTest>
 #include <QTimer>
 
-#include "../board/boardfixture.hpp"
+#include "boardfixture.hpp"
 #include "filesbelow.hpp"
 #include "foundation/boardsettings.hpp"
 #include "foundation/generalsettings.hpp"
+#include "modalboxes.hpp"
 #include "requestserver.hpp"
+#include "requestserverwindow.hpp"
 #include "shell/boardsubwindow.hpp"
 #include "shell/mainwindow.hpp"
 #include "shell/mdiarea.hpp"
@@ -23,7 +25,6 @@
 #include "tools/screengrab.hpp"
 #include "tools/screenshotdialog.hpp"
 #include "tools/screenshotsettings.hpp"
-#include "windowsession.hpp"
 
 namespace {
 
@@ -62,19 +63,17 @@ protected:
   QWidget* createWidget(const ObjectPtr&) override { return new QWidget(); }
 };
 
-//! Answers the next folder dialog with folder, or cancels it for an empty one.
-void answerFolderDialog(const QString& folder)
+//! Answers the folder dialogs that open while it lives with folder, or
+//! cancels them for an empty one.
+ModalCloser<QFileDialog> answerFolderDialog(const QString& folder)
 {
-  QTimer::singleShot(0, [folder]()
+  return ModalCloser<QFileDialog>([folder](QFileDialog& dialog)
     {
-      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-      if(!dialog)
-        return answerFolderDialog(folder);
       if(folder.isEmpty())
-        return dialog->reject();
-      dialog->setDirectory(folder);
-      dialog->selectFile(folder);
-      static_cast<QDialog*>(dialog)->accept(); // QFileDialog::accept is protected
+        return dialog.reject();
+      dialog.setDirectory(folder);
+      dialog.selectFile(folder);
+      static_cast<QDialog&>(dialog).accept(); // QFileDialog::accept is protected
     });
 }
 
@@ -214,7 +213,7 @@ private Q_SLOTS:
   {
     MainWindow window;
     ScreenShotDialog dialog(window);
-    answerFolderDialog(QString());
+    const auto answer = answerFolderDialog(QString());
     dialog.start();
     QVERIFY(!dialog.isRunning());
     QVERIFY(dialog.startButton()->isEnabled());
@@ -231,7 +230,7 @@ private Q_SLOTS:
     TimerEventCounter ticks(&dialog);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    answerFolderDialog(dir.path());
+    const auto answer = answerFolderDialog(dir.path());
     dialog.start();
     QVERIFY(dialog.isRunning());
     QCOMPARE(QDir(QSettings().value(QStringLiteral("ScreenshotCreator/OutputDirectory")).toString()), QDir(dir.path()));
@@ -249,7 +248,7 @@ private Q_SLOTS:
   // action does, not only its check mark.
   void editModeSteps()
   {
-    WindowSession session;
+    RequestServerWindow session;
     session.world.object(2)->add(ItemDescription::property(QStringLiteral("edit"), ValueType::Boolean, false));
     QVERIFY(session.connect());
     QTRY_VERIFY(session.window.world() && session.window.worldEditAction()->isEnabled());

@@ -11,7 +11,7 @@
 #include <QTest>
 #include <filesystem>
 
-#include "../shell/demowindow.hpp"
+#include "demowindow.hpp"
 #include "filesbelow.hpp"
 #include "demoitems.hpp"
 #include "demoworld.hpp"

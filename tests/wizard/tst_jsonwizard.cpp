@@ -15,9 +15,9 @@
 #include <QToolButton>
 #include <filesystem>
 
-#include "../foundation/langfile.hpp"
-#include "../shell/demowindow.hpp"
-#include "../shell/windowtests.hpp"
+#include "langfile.hpp"
+#include "demowindow.hpp"
+#include "windowtests.hpp"
 #include "editors/alertwidget.hpp"
 #include "protocol/error.hpp"
 #include "democlient.hpp"

@@ -15,15 +15,15 @@
 #include <QTimer>
 #include <filesystem>
 
-#include "../shell/demowindow.hpp"
-#include "../shell/messageboxcatcher.hpp"
-#include "../shell/windowtests.hpp"
+#include "demowindow.hpp"
+#include "windowtests.hpp"
 #include "demoitems.hpp"
 #include "demoserver.hpp"
 #include "foundation/boardsettings.hpp"
 #include "foundation/generalsettings.hpp"
 #include "foundation/locale.hpp"
 #include "mirror/abstractproperty.hpp"
+#include "modalboxes.hpp"
 #include "protocol/connection.hpp"
 #include "shell/connectdialog.hpp"
 #include "shell/mainwindow.hpp"
@@ -100,30 +100,6 @@ QStringList pageTitles(const QWizard& wizard)
     titles.append(wizard.page(id)->title());
   return titles;
 }
-
-//! Rejects every connect dialog that opens and counts them.
-struct ConnectDialogCloser
-{
-  int seen = 0;
-  //! Number of times it has looked.
-  int looks = 0;
-  QTimer timer;
-
-  ConnectDialogCloser()
-  {
-    QObject::connect(&timer, &QTimer::timeout, [this]()
-      {
-        ++looks;
-        for(auto* dialog : QApplication::topLevelWidgets())
-          if(auto* connect = dynamic_cast<ConnectDialog*>(dialog); connect && connect->isVisible())
-          {
-            ++seen;
-            connect->reject();
-          }
-      });
-    timer.start(20);
-  }
-};
 
 QString outputPath(const QString& fileName)
 {
@@ -485,7 +461,7 @@ private Q_SLOTS:
   {
     QVERIFY(GeneralSettings::instance().showIntroductionWizard.value());
     MainWindow window;
-    ConnectDialogCloser closer;
+    ModalCloser<ConnectDialog> closer;
     Options options;
     options.connectTo = QStringLiteral("127.0.0.1:1");
     Startup::connectOrIntroduce(window, options);
@@ -496,17 +472,17 @@ private Q_SLOTS:
     // stored at once, before the wizard finishes
     QVERIFY(!GeneralSettings::instance().showIntroductionWizard.value());
     // the closer has looked since, and found no connect dialog
-    const int looks = closer.looks;
-    QTRY_VERIFY(closer.looks > looks);
-    QCOMPARE(closer.seen, 0);
+    const int looks = closer.looks();
+    QTRY_VERIFY(closer.looks() > looks);
+    QCOMPARE(closer.closed(), 0);
 
     // cancelled or finished, the connect dialog follows
     wizard->reject();
-    QCOMPARE(closer.seen, 1);
+    QCOMPARE(closer.closed(), 1);
 
     // the next start connects at once
     Startup::connectOrIntroduce(window, options);
-    QCOMPARE(closer.seen, 2);
+    QCOMPARE(closer.closed(), 2);
     QTRY_VERIFY(window.findChildren<IntroductionWizard*>().isEmpty());
   }
 

@@ -94,7 +94,10 @@ struct DemoClient
 
   std::shared_ptr<Connection> connection = std::make_shared<Connection>();
 
-  explicit DemoClient(const QUrl& url) { connection->connectToHost(url, QStringLiteral("demo"), QString()); }
+  DemoClient() = default;
+  explicit DemoClient(const QUrl& url) { connectTo(url); }
+
+  void connectTo(const QUrl& url) { connection->connectToHost(url, QStringLiteral("demo"), QString()); }
 
   ~DemoClient()
   {

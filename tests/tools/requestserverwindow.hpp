@@ -2,31 +2,21 @@
 
 #include <QAction>
 #include <QTest>
-#include <QTimer>
 #include <optional>
 
-#include "../shell/connectwindow.hpp"
-#include "protocol/connection.hpp"
 #include "requestserver.hpp"
-#include "shell/connectdialog.hpp"
-#include "shell/mainwindow.hpp"
-#include "testserver.hpp"
-#include "testsession.hpp"
-#include "testworld.hpp"
+#include "testserverwindow.hpp"
 #include "tools/diagnosticreportdialog.hpp"
 
-// A main window, connected on demand to a test double that serves a small
-// world and the diagnostic report.
-struct WindowSession
+// The main window on the test double, which serves a small world ("Yard")
+// and, through its request server, the diagnostic report.
+struct RequestServerWindow : TestServerWindow
 {
   using Item = ItemDescription;
 
-  TestWorld world;
-  TestServer server;
   std::optional<RequestServer> requests;
-  MainWindow window;
 
-  WindowSession()
+  RequestServerWindow()
   {
     world.rootHandle = 1;
     world.add(ObjectDescription(1, QStringLiteral("root"), {Item::objectProperty(QStringLiteral("world"), QStringLiteral("world"), PropertyFlags::AccessRead)}));
@@ -35,21 +25,9 @@ struct WindowSession
         Item::property(QStringLiteral("id"), ValueType::String, QStringLiteral("world"), PropertyFlags::AccessRead),
         Item::property(QStringLiteral("name"), ValueType::String, QStringLiteral("Yard")),
       }));
-    server.serve(world);
     requests.emplace(server, world);
     window.resize(640, 480);
     window.move(0, 0);
-  }
-
-  ~WindowSession()
-  {
-    TestSession::endSession(window.connection(), server);
-  }
-
-  //! Runs the window's connect dialog; a dialog that never connects is closed.
-  bool connect()
-  {
-    return server.listen() && connectWindow(window, server);
   }
 
   //! Shows the window and opens the report dialog from the Help menu; the

@@ -82,7 +82,7 @@ struct BoardFixture
   {
     if(!session.start())
       return false;
-    if(!TestSession::waitUntil([this] { return session.connection->world() != nullptr; }))
+    if(!waitUntil([this] { return session.connection->world() != nullptr; }))
       return false;
     board = session.fetch<Board>(QStringLiteral("board"));
     if(!board)

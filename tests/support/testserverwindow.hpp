@@ -9,15 +9,15 @@
 // A main window connected to the test double through its connect dialog. A
 // test describes the world before it connects; the session is ended, and
 // checked to have ended, when the fixture goes.
-struct WindowSession
+struct TestServerWindow
 {
   TestWorld world;
   TestServer server;
   MainWindow window;
 
-  WindowSession() { server.serve(world); }
+  TestServerWindow() { server.serve(world); }
 
-  ~WindowSession() { TestSession::endSession(window.connection(), server); }
+  ~TestServerWindow() { TestSession::endSession(window.connection(), server); }
 
   //! Listens, unless it already does, and connects the window.
   bool connect()
