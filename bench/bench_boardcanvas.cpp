@@ -144,7 +144,7 @@ int main(int argc, char** argv)
     return 1;
   }
   board->getTileData();
-  if(!TestSession::waitUntil([&] { return board->tileDataRequestId() == -1 && !board->tileData().empty(); }, 60000))
+  if(!waitUntil([&] { return board->tileDataRequestId() == -1 && !board->tileData().empty(); }, 60000))
   {
     std::fprintf(stderr, "no tiles\n");
     return 1;
