@@ -514,20 +514,20 @@ void TestServer::serve(TestWorld& world)
     });
 
   // writes without a reply: the world's echo goes to every client
-  using Write = std::optional<Message> (TestWorld::*)(const Message&);
+  using Write = std::function<std::optional<Message>(TestWorld&, const Message&)>;
   const std::pair<Message::Command, Write> writes[] = {
     {Message::Command::SetVectorProperty, &TestWorld::setVectorProperty},
     {Message::Command::SetObjectPropertyById, &TestWorld::setObjectPropertyById},
     {Message::Command::SetUnitPropertyUnit, &TestWorld::setUnitPropertyUnit},
   };
-  for(const auto& [command, write] : writes)
-    setHandler(command,
-      [this, write](const Frame& frame)
+  for(const auto& entry : writes)
+    setHandler(entry.first,
+      [this, write = entry.second](const Frame& frame)
       {
         respond(frame,
           [this, frame, write]()
           {
-            if(auto echo = (m_world->*write)(*frame.message()))
+            if(auto echo = write(*m_world, *frame.message()))
               broadcast(*echo);
           });
       });
