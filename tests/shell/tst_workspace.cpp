@@ -6,7 +6,7 @@
 #include <QTimer>
 #include <memory>
 
-#include "../foundation/langfile.hpp"
+#include "langfile.hpp"
 #include "connectwindow.hpp"
 #include "editors/alertwidget.hpp"
 #include "editors/objecteditwidget.hpp"

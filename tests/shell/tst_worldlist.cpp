@@ -471,11 +471,8 @@ private Q_SLOTS:
           return Result::error(4000006, {QStringLiteral("<b>in use</b>")});
         return Result::boolean(answer == QLatin1String("true"));
       });
-    QVERIFY(f.session.start());
-    WorldListDialog dialog(f.session.connection, nullptr);
-    dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    QVERIFY(loaded(dialog));
+    QVERIFY(f.openDialog());
+    WorldListDialog& dialog = *f.dialog;
 
     MessageBoxCatcher catcher(QMessageBox::Yes);
     QTest::mouseClick(listOf(dialog)->viewport(), Qt::LeftButton, {}, actionPoint(dialog, row, static_cast<WorldListItemDelegate::Action>(action)));
