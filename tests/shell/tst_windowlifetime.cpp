@@ -22,7 +22,6 @@
 #include "lists/objectselectlistdialog.hpp"
 #include "lists/tablewidget.hpp"
 #include "mirror/tablemodel.hpp"
-#include "messageboxcatcher.hpp"
 #include "tools/lncvprogrammer.hpp"
 #include "wizard/addinterfacewizard.hpp"
 #include "wizard/introductionwizard.hpp"
@@ -319,10 +318,7 @@ class WindowLifetimeTest : public QObject
   {
     if(row.use != Use::PickReference)
       return &widget;
-    for(QWidget* top : QApplication::topLevelWidgets())
-      if(auto* picker = qobject_cast<ObjectSelectListDialog*>(top); picker && picker->isVisible())
-        return picker;
-    return nullptr;
+    return shownWindow<ObjectSelectListDialog>(Modality::Any);
   }
 
   static bool doUse(Session& session, QWidget& widget, const Row& row)

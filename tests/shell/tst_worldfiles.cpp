@@ -434,10 +434,7 @@ private Q_SLOTS:
     QTimer user;
     QObject::connect(&user, &QTimer::timeout, [&]()
       {
-        QFileDialog* dialog = nullptr;
-        for(QWidget* widget : QApplication::topLevelWidgets())
-          if(auto* d = qobject_cast<QFileDialog*>(widget); d && d->isVisible())
-            dialog = d;
+        auto* dialog = shownWindow<QFileDialog>(Modality::Any);
         auto* edit = dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
         auto* buttons = dialog ? dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox")) : nullptr;
         QPushButton* open = buttons ? buttons->button(QDialogButtonBox::Open) : nullptr;
@@ -451,9 +448,8 @@ private Q_SLOTS:
             break;
           case Step::Refused:
             // the refusal has come and shows
-            for(QWidget* widget : QApplication::topLevelWidgets())
-              if(qobject_cast<QMessageBox*>(widget) && widget->isVisible())
-                step = Step::Typed;
+            if(shownWindow<QMessageBox>(Modality::Any))
+              step = Step::Typed;
             if(step == Step::Typed)
               QTest::keyClicks(edit, QStringLiteral("second.vyr"));
             break;
@@ -476,9 +472,7 @@ private Q_SLOTS:
     QObject::connect(&guard, &QTimer::timeout, [&]()
       {
         stuck = true;
-        for(QWidget* widget : QApplication::topLevelWidgets())
-          if(auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible())
-            dialog->reject();
+        rejectShownDialogs();
       });
     guard.start(10000);
     session.action("import_world")->trigger();

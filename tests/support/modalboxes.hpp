@@ -51,6 +51,15 @@ T* shownModal()
   return shownWindow<T>(Modality::Modal);
 }
 
+//! Rejects every dialog that shows now: a guard's way out of a test that
+//! would otherwise block.
+inline void rejectShownDialogs()
+{
+  for(QWidget* widget : QApplication::topLevelWidgets())
+    if(auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible())
+      dialog->reject();
+}
+
 // Closes each modal dialog of type T that comes up while it lives (or each
 // shown one, of any modality, when asked), polled every 10 ms, so a test that
 // opens one through exec() or open() goes on.

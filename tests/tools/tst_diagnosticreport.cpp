@@ -480,7 +480,7 @@ private Q_SLOTS:
   void serverPartLostWithTheSession()
   {
     QFETCH(bool, duringPicture);
-    WindowSession session;
+    RequestServerWindow session;
     session.requests->serverInfo = "info";
     session.requests->hold(Message::Command::GetServerDiagnosticReport);
     QVERIFY(session.connect());
