@@ -13,7 +13,7 @@
 #include <memory>
 #include <optional>
 
-#include "../foundation/langfile.hpp"
+#include "langfile.hpp"
 #include "board/boardareawidget.hpp"
 #include "board/boardwidget.hpp"
 #include "board/tilestate.hpp"
