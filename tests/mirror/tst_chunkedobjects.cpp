@@ -48,6 +48,19 @@ struct Outcome
   int calls = 0;
   std::vector<ObjectPtr> objects;
   std::optional<Error> error;
+
+  //! Starts the request on the list's "items", recording what it hands over.
+  void start(ChunkedObjectsRequest& request, const ObjectPtr& list)
+  {
+    request.start(list, *list->getObjectVectorProperty(QStringLiteral("items")),
+      [this](const std::vector<ObjectPtr>& result, std::optional<const Error> e)
+      {
+        ++calls;
+        objects = result;
+        if(e)
+          error.emplace(*e);
+      });
+  }
 };
 }
 
@@ -82,14 +95,7 @@ private Q_SLOTS:
 
     Outcome outcome;
     ChunkedObjectsRequest request;
-    request.start(list, *list->getObjectVectorProperty(QStringLiteral("items")),
-      [&outcome](const std::vector<ObjectPtr>& objects, std::optional<const Error> error)
-      {
-        ++outcome.calls;
-        outcome.objects = objects;
-        if(error)
-          outcome.error.emplace(*error);
-      });
+    outcome.start(request, list);
     QTRY_COMPARE_WITH_TIMEOUT(outcome.calls, 1, 30000);
     QVERIFY(!outcome.error);
     QVERIFY(!request.isPending());
@@ -121,14 +127,7 @@ private Q_SLOTS:
 
     Outcome outcome;
     ChunkedObjectsRequest request;
-    request.start(list, *list->getObjectVectorProperty(QStringLiteral("items")),
-      [&outcome](const std::vector<ObjectPtr>& objects, std::optional<const Error> error)
-      {
-        ++outcome.calls;
-        outcome.objects = objects;
-        if(error)
-          outcome.error.emplace(*error);
-      });
+    outcome.start(request, list);
     QTRY_COMPARE(outcome.calls, 1);
     QVERIFY(outcome.error);
     QVERIFY(outcome.objects.empty());
