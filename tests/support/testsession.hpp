@@ -87,35 +87,45 @@ public:
   //! before and the connection every frame the server sent before its reply.
   static bool roundTrip(Connection& connection, int timeoutMs = 10000)
   {
-    bool done = false;
-    connection.getObject(QStringLiteral("world"), [&done](const ObjectPtr&, std::optional<const Error>) { done = true; });
-    return waitUntil([&done] { return done; }, timeoutMs);
+    // shared: a reply after the time-out finds it still there
+    auto done = std::make_shared<bool>(false);
+    connection.getObject(QStringLiteral("world"), [done](const ObjectPtr&, std::optional<const Error>) { *done = true; });
+    return waitUntil([done] { return *done; }, timeoutMs);
   }
 
   //! Returns once the event loop has turned: events posted and zero timers
   //! started before the call have run, so what they would do has been done.
   static bool turnEventLoop(int timeoutMs = 10000)
   {
-    bool turned = false;
-    QTimer::singleShot(0, [&turned] { turned = true; });
-    return waitUntil([&turned] { return turned; }, timeoutMs);
+    auto turned = std::make_shared<bool>(false);
+    QTimer::singleShot(0, [turned] { *turned = true; });
+    return waitUntil([turned] { return *turned; }, timeoutMs);
   }
 
   //! Fetches an object by id and waits for the reply; empty on error or timeout.
   ObjectPtr getObject(const QString& id, std::optional<Error>* error = nullptr)
   {
-    bool done = false;
-    ObjectPtr result;
+    // shared: a reply after the time-out finds it still there
+    struct Reply
+    {
+      bool done = false;
+      ObjectPtr object;
+      std::optional<Error> error;
+    };
+    auto reply = std::make_shared<Reply>();
     connection->getObject(id,
-      [&](const ObjectPtr& object, std::optional<const Error> e)
+      [reply](const ObjectPtr& object, std::optional<const Error> e)
       {
-        done = true;
-        result = object;
-        if(error && e)
-          error->emplace(*e);
+        reply->done = true;
+        reply->object = object;
+        if(e)
+          reply->error.emplace(*e);
       });
-    waitUntil([&] { return done; });
-    return result;
+    if(!waitUntil([reply] { return reply->done; }))
+      return nullptr;
+    if(error && reply->error)
+      error->emplace(*reply->error);
+    return std::move(reply->object);
   }
 
   //! Number of frames of a command the server received so far.
