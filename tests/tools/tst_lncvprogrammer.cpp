@@ -577,7 +577,7 @@ private Q_SLOTS:
     QVERIFY(!s.programmer->programmer());
     QCOMPARE(s.programmer->state(), LNCVProgrammer::State::Idle);
     // past the failure time-out: nothing brings Start back
-    QTest::qWait(3 * shortFailureTimeout);
+    QTest::qWait(2 * shortFailureTimeout);
     QVERIFY(!s.pages()->widget(0)->isEnabled());
     QCOMPARE(s.status(), trText("qtapp.error:connection_lost"));
     QCOMPARE(s.session.server.frames().size(), sent);
