@@ -12,6 +12,7 @@
 #include "mirror/object.hpp"
 #include "protocol/connection.hpp"
 #include "protocol/error.hpp"
+#include "objectfetches.hpp"
 #include "testserver.hpp"
 #include "testworld.hpp"
 #include "wait.hpp"
@@ -105,27 +106,10 @@ public:
   //! Fetches an object by id and waits for the reply; empty on error or timeout.
   ObjectPtr getObject(const QString& id, std::optional<Error>* error = nullptr)
   {
-    // shared: a reply after the time-out finds it still there
-    struct Reply
-    {
-      bool done = false;
-      ObjectPtr object;
-      std::optional<Error> error;
-    };
-    auto reply = std::make_shared<Reply>();
-    connection->getObject(id,
-      [reply](const ObjectPtr& object, std::optional<const Error> e)
-      {
-        reply->done = true;
-        reply->object = object;
-        if(e)
-          reply->error.emplace(*e);
-      });
-    if(!waitUntil([reply] { return reply->done; }))
-      return nullptr;
-    if(error && reply->error)
-      error->emplace(*reply->error);
-    return std::move(reply->object);
+    FetchedObject fetched = fetchObject(*connection, id);
+    if(error && fetched.error)
+      error->emplace(*fetched.error);
+    return std::move(fetched.object);
   }
 
   //! Number of frames of a command the server received so far.

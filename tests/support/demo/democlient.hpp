@@ -10,6 +10,7 @@
 #include "mirror/object.hpp"
 #include "protocol/connection.hpp"
 #include "demoserver.hpp"
+#include "objectfetches.hpp"
 
 //! Demo server options for tests: any free port, no clock ticks.
 inline DemoServerOptions demoTestOptions()
@@ -24,18 +25,10 @@ inline DemoServerOptions demoTestOptions()
 //! answered tells whether a reply came in time.
 inline ObjectPtr fetchDemoObject(Connection& connection, const QString& id, int timeout = 10000, bool* answered = nullptr)
 {
-  ObjectPtr result;
-  bool done = false;
-  connection.getObject(id,
-    [&](const ObjectPtr& object, std::optional<const Error>)
-    {
-      result = object;
-      done = true;
-    });
-  const bool replied = QTest::qWaitFor([&]() { return done; }, timeout);
+  FetchedObject fetched = fetchObject(connection, id, timeout);
   if(answered)
-    *answered = replied;
-  return result;
+    *answered = fetched.answered;
+  return std::move(fetched.object);
 }
 
 //! The keys asked for since the last call that no table of the chain
