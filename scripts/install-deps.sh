@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs the Debian 12 packages the client needs to build, run and test.
 set -eu
-packages="qt6-base-dev qt6-base-dev-tools qt6-websockets-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins libarchive-dev libgl-dev
+packages="qt6-base-dev qt6-base-private-dev qt6-base-dev-tools qt6-websockets-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins libarchive-dev libgl-dev
   ninja-build cmake g++ ccache fonts-dejavu-core iproute2 util-linux clang libclang-rt-14-dev
   xvfb xauth libarchive-tools"
 missing=""

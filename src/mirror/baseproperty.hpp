@@ -66,6 +66,9 @@ protected:
   //! The receiver bit of one of the property's signals.
   virtual Receiver receiverOf(const QMetaMethod& signal) const;
   void setKind(Kind kind) { m_kind = kind; }
+  //! Emits valueChanged(), first fetching what the emission reads after the
+  //! connection data.
+  void emitValueChanged();
 
 private:
   const ValueType m_type;

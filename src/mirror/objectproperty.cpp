@@ -24,5 +24,5 @@ void ObjectProperty::applyEcho(const QString& id)
 {
   m_id = id;
   if(hasReceivers())
-    Q_EMIT valueChanged();
+    emitValueChanged();
 }

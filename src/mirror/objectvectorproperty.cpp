@@ -24,5 +24,5 @@ void ObjectVectorProperty::applyEcho(QStringList ids)
 {
   m_ids = std::move(ids);
   if(hasReceivers())
-    Q_EMIT valueChanged();
+    emitValueChanged();
 }

@@ -191,7 +191,7 @@ void Property::emitValueSignals()
   if(!hasReceivers())
     return;
   if(hasReceivers(ValueChangedReceiver))
-    Q_EMIT valueChanged();
+    emitValueChanged();
   switch(m_value.typeId())
   {
     case QMetaType::Bool:

@@ -106,5 +106,5 @@ void VectorProperty::applyEcho(QList<QVariant> values)
 {
   m_values = std::move(values);
   if(hasReceivers())
-    Q_EMIT valueChanged();
+    emitValueChanged();
 }

@@ -673,6 +673,53 @@ private Q_SLOTS:
     QCOMPARE(recorder.signalsSeen, heard);
   }
 
+  // An echo fetches ahead what the emission before it went through; the
+  // receivers change in between (destroyed, disconnected, connected from
+  // inside a slot), and each echo must still reach exactly those connected.
+  void receiversComingAndGoing()
+  {
+    TestSession session;
+    SampleWorld::fill(session.world);
+    QVERIFY(session.start());
+    auto* p = session.connection->world()->getProperty(QStringLiteral("counter"));
+    int value = 0;
+    const auto send = [&]()
+    {
+      session.server.sendRaw(echo("counter", hex("03") + i64(++value)));
+      roundTrip(session);
+    };
+
+    QStringList heard;
+    auto first = std::make_unique<QObject>();
+    QObject::connect(p, &BaseProperty::valueChanged, first.get(), [&]() { heard.append(QStringLiteral("first")); });
+    send();
+    first.reset();
+    send();
+    QCOMPARE(heard, QStringList{"first"});
+
+    QObject second;
+    QObject third;
+    QMetaObject::Connection secondConnection;
+    secondConnection = QObject::connect(p, &BaseProperty::valueChanged, &second,
+      [&]()
+      {
+        heard.append(QStringLiteral("second"));
+        // leaves from inside its slot and brings in another
+        QObject::disconnect(secondConnection);
+        QObject::connect(p, &BaseProperty::valueChanged, &third, [&]() { heard.append(QStringLiteral("third")); });
+      });
+    QObject::connect(p, &BaseProperty::valueChanged, [&]() { heard.append(QStringLiteral("lambda")); });
+    send();
+    send();
+    QCOMPARE(heard, (QStringList{"first", "second", "lambda", "lambda", "third"}));
+
+    QObject::disconnect(p, &BaseProperty::valueChanged, &third, nullptr);
+    send();
+    QCOMPARE(heard.size(), 6);
+    QCOMPARE(heard.last(), QStringLiteral("lambda"));
+    QCOMPARE(p->toInt64(), value);
+  }
+
   void enumAndSetNames()
   {
     TestSession session;
