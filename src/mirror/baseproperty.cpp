@@ -73,9 +73,10 @@ void BaseProperty::emitValueChanged()
     return Offsets{allSignals, allSignals + static_cast<ptrdiff_t>(sizeof(QObjectPrivate::ConnectionList)) * (index + 1),
       connection + static_cast<ptrdiff_t>(2 * sizeof(void*)), connection + static_cast<ptrdiff_t>(sizeof(QObjectPrivate::Connection)) - 1, slot};
   }();
-  if(const char* data = reinterpret_cast<const char*>(QObjectPrivate::get(this)->connections.loadRelaxed()))
+  // addresses, not pointers into the data: some lie outside it
+  if(const auto data = reinterpret_cast<uintptr_t>(QObjectPrivate::get(this)->connections.loadRelaxed()))
     for(const ptrdiff_t offset : {offsets.allSignals, offsets.signal, offsets.connectionFirst, offsets.connectionLast, offsets.slotCall})
-      __builtin_prefetch(data + offset, 0, 1);
+      __builtin_prefetch(reinterpret_cast<const void*>(data + static_cast<uintptr_t>(offset)), 0, 1);
 #endif
   Q_EMIT valueChanged();
 }
