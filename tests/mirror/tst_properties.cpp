@@ -673,9 +673,10 @@ private Q_SLOTS:
     QCOMPARE(recorder.signalsSeen, heard);
   }
 
-  // An echo fetches ahead what the emission before it went through; the
-  // receivers change in between (destroyed, disconnected, connected from
-  // inside a slot), and each echo must still reach exactly those connected.
+  // An echo fetches ahead where the property's first connection put what its
+  // emission reads; the receivers change in between (destroyed, disconnected,
+  // connected from inside a slot), so those places go stale, and each echo
+  // must still reach exactly those connected.
   void receiversComingAndGoing()
   {
     TestSession session;
