@@ -95,14 +95,16 @@ bool sameName(const QString& name, QLatin1StringView other)
 
 InterfaceItems::Entry InterfaceItems::entry(InterfaceItem* item, BaseProperty::Kind kind, bool plain)
 {
-  static_assert(alignof(InterfaceItem) > tagMask && static_cast<uintptr_t>(BaseProperty::Kind::ObjectVectorProperty) < plainTag);
-  return {reinterpret_cast<uintptr_t>(item) | (plain ? plainTag : static_cast<uintptr_t>(kind))};
+  static_assert(alignof(InterfaceItem) > tagMask && static_cast<uintptr_t>(BaseProperty::Kind::ObjectVectorProperty) < plainUnitTag);
+  const uintptr_t tag = !plain ? static_cast<uintptr_t>(kind) : kind == BaseProperty::Kind::UnitProperty ? plainUnitTag : plainTag;
+  return {reinterpret_cast<uintptr_t>(item) | tag};
 }
 
 InterfaceItems::Entry InterfaceItems::updatedEntry(Entry e)
 {
   const BaseProperty::Kind kind = e.kind();
-  return entry(e.item(), kind, kind == BaseProperty::Kind::Property && static_cast<const Property*>(e.item())->isPlain());
+  const bool scalar = kind == BaseProperty::Kind::Property || kind == BaseProperty::Kind::UnitProperty;
+  return entry(e.item(), kind, scalar && static_cast<const Property*>(e.item())->isPlain());
 }
 
 void InterfaceItems::receiverConnected(const InterfaceItem& item)

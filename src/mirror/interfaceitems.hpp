@@ -69,17 +69,23 @@ public:
 
 private:
   // One entry per add(), in order: the item, with its property kind in the
-  // low bits of its pointer, or a kind of its own for a plain Property. A
-  // name added again points its earlier entries at the newer item too.
+  // low bits of its pointer, or a kind of its own for a plain Property or
+  // UnitProperty. A name added again points its earlier entries at the newer
+  // item too.
   struct Entry
   {
     uintptr_t bits;
 
     InterfaceItem* item() const { return reinterpret_cast<InterfaceItem*>(bits & ~tagMask); }
-    bool plain() const { return (bits & tagMask) == plainTag; }
-    BaseProperty::Kind kind() const { return plain() ? BaseProperty::Kind::Property : static_cast<BaseProperty::Kind>(bits & tagMask); }
+    bool plain() const { return (bits & tagMask) >= plainUnitTag; }
+    BaseProperty::Kind kind() const
+    {
+      const uintptr_t tag = bits & tagMask;
+      return tag == plainTag ? BaseProperty::Kind::Property : tag == plainUnitTag ? BaseProperty::Kind::UnitProperty : static_cast<BaseProperty::Kind>(tag);
+    }
   };
   static constexpr uintptr_t tagMask = 7;
+  static constexpr uintptr_t plainUnitTag = 6;
   static constexpr uintptr_t plainTag = 7;
   // Not plain when added: the first echo, read in full, marks a plain
   // property, and the decoder reads no value of the item for it.
@@ -107,9 +113,9 @@ public:
   qsizetype indexOf(QLatin1StringView name) const;
   InterfaceItem* itemAt(qsizetype index) const { return m_entries[index].item(); }
   BaseProperty::Kind kindAt(qsizetype index) const { return m_entries[index].kind(); }
-  //! A Property without receivers holding a bool, integer or double (see
-  //! Property::isPlain()): an echo of such a value may be written over it
-  //! without reading it first.
+  //! A Property or UnitProperty without receivers holding a bool, integer
+  //! or double (see Property::isPlain()): an echo of such a value (and unit)
+  //! may be written over it without reading it first.
   bool isPlainAt(qsizetype index) const { return m_entries[index].plain(); }
   //! Sets the entry's mark again from its property, after an echo that may
   //! have changed the type of its value.

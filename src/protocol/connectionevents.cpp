@@ -167,8 +167,9 @@ void Connection::processPropertyChanged(FrameReader& frame)
   if(items.isPlainAt(index))
   {
     // written without reading the property: its line is fetched while the
-    // next frame is read
+    // next frame is read; a number of a UnitProperty comes with its unit
     auto* property = static_cast<Property*>(item);
+    const bool unit = kind == BaseProperty::Kind::UnitProperty;
     switch(type)
     {
       case ValueType::Boolean:
@@ -179,7 +180,6 @@ void Connection::processPropertyChanged(FrameReader& frame)
         return;
       }
       case ValueType::Enum:
-      case ValueType::Integer:
       case ValueType::Set:
       {
         const auto value = static_cast<qint64>(frame.read<int64_t>());
@@ -187,11 +187,26 @@ void Connection::processPropertyChanged(FrameReader& frame)
           property->storePlain(value);
         return;
       }
+      case ValueType::Integer:
+      {
+        const auto value = static_cast<qint64>(frame.read<int64_t>());
+        const qint64 unitValue = unit ? frame.read<int64_t>() : 0;
+        if(frame.failed())
+          return;
+        property->storePlain(value);
+        if(unit)
+          static_cast<UnitProperty*>(item)->m_unitValue = unitValue;
+        return;
+      }
       case ValueType::Float:
       {
         const double value = frame.read<double>();
-        if(!frame.failed())
-          property->storePlain(value);
+        const qint64 unitValue = unit ? frame.read<int64_t>() : 0;
+        if(frame.failed())
+          return;
+        property->storePlain(value);
+        if(unit)
+          static_cast<UnitProperty*>(item)->m_unitValue = unitValue;
         return;
       }
       default:
@@ -257,7 +272,7 @@ void Connection::processPropertyChanged(FrameReader& frame)
       }
       // nothing ran that could change the entries; the value may have
       // changed its type
-      if(kind == BaseProperty::Kind::Property && !keepAlive)
+      if(!keepAlive)
         items.updatePlainAt(index);
       return;
     }

@@ -618,9 +618,9 @@ private Q_SLOTS:
   }
 
   // Without a receiver an echo of a number or a bool is written straight
-  // over the value held; every type change in between must still leave the
-  // value and its type as the echoes make them, and a receiver connected
-  // later hears the next echo.
+  // over the value held (and over the unit held, for a unit property); every
+  // type change in between must still leave the value and its type as the
+  // echoes make them, and a receiver connected later hears the next echo.
   void echoesWithoutReceivers_data()
   {
     QTest::addColumn<QString>("property");
@@ -628,23 +628,34 @@ private Q_SLOTS:
     QTest::addColumn<QVariant>("value");
     QTest::addColumn<QByteArray>("next");
     QTest::addColumn<QStringList>("heard");
+    // the unit held after the echoes, for a unit property
+    QTest::addColumn<qint64>("unit");
 
     QTest::newRow("integer") << "counter" << QList<QByteArray>{hex("03") + i64(5), hex("03") + i64(4294967296)} << QVariant(qint64(4294967296)) << hex("03") + i64(6)
-                             << QStringList{"value=6", "int64:6", "int:6"};
-    QTest::newRow("bool") << "edit" << QList<QByteArray>{hex("01 00"), hex("01 01")} << QVariant(true) << hex("01 00") << QStringList{"value=false", "bool:0"};
-    QTest::newRow("double") << "scale" << QList<QByteArray>{hex("04") + f64(0.5), hex("04") + f64(1.5)} << QVariant(1.5) << hex("04") + f64(2.5) << QStringList{"value=2.5", "double:2.5"};
-    QTest::newRow("enum") << "mode" << QList<QByteArray>{hex("02") + i64(2)} << QVariant(qint64(2)) << hex("02") + i64(1) << QStringList{"value=1", "int64:1", "int:1"};
+                             << QStringList{"value=6", "int64:6", "int:6"} << qint64(0);
+    QTest::newRow("bool") << "edit" << QList<QByteArray>{hex("01 00"), hex("01 01")} << QVariant(true) << hex("01 00") << QStringList{"value=false", "bool:0"} << qint64(0);
+    QTest::newRow("double") << "scale" << QList<QByteArray>{hex("04") + f64(0.5), hex("04") + f64(1.5)} << QVariant(1.5) << hex("04") + f64(2.5) << QStringList{"value=2.5", "double:2.5"} << qint64(0);
+    QTest::newRow("enum") << "mode" << QList<QByteArray>{hex("02") + i64(2)} << QVariant(qint64(2)) << hex("02") + i64(1) << QStringList{"value=1", "int64:1", "int:1"} << qint64(0);
     QTest::newRow("integer, then a text, then an integer")
       << "counter" << QList<QByteArray>{hex("03") + i64(5), hex("05") + byteString("five"), hex("03") + i64(7)} << QVariant(qint64(7)) << hex("05") + byteString("six")
-      << QStringList{"value=six", "string:six"};
+      << QStringList{"value=six", "string:six"} << qint64(0);
     QTest::newRow("integer, then a text") << "counter" << QList<QByteArray>{hex("03") + i64(5), hex("05") + byteString("five")} << QVariant(QStringLiteral("five"))
-                                          << hex("03") + i64(8) << QStringList{"value=8", "int64:8", "int:8"};
+                                          << hex("03") + i64(8) << QStringList{"value=8", "int64:8", "int:8"} << qint64(0);
     QTest::newRow("bool, then a double, then an integer") << "edit" << QList<QByteArray>{hex("01 01"), hex("04") + f64(0.25), hex("03") + i64(-3)} << QVariant(qint64(-3))
-                                                          << hex("01 01") << QStringList{"value=true", "bool:1"};
+                                                          << hex("01 01") << QStringList{"value=true", "bool:1"} << qint64(0);
     QTest::newRow("a text, then a bool") << "name" << QList<QByteArray>{hex("05") + byteString("Yard"), hex("01 01")} << QVariant(true) << hex("05") + byteString("Depot")
-                                         << QStringList{"value=Depot", "string:Depot"};
+                                         << QStringList{"value=Depot", "string:Depot"} << qint64(0);
     QTest::newRow("truncated value leaves it") << "counter" << QList<QByteArray>{hex("03") + i64(5), hex("03 01 02")} << QVariant(qint64(5)) << hex("03") + i64(9)
-                                               << QStringList{"value=9", "int64:9", "int:9"};
+                                               << QStringList{"value=9", "int64:9", "int:9"} << qint64(0);
+    QTest::newRow("unit property, doubles with their units")
+      << "speed" << QList<QByteArray>{hex("04") + f64(0.5) + i64(2), hex("04") + f64(1.5) + i64(3)} << QVariant(1.5) << hex("04") + f64(2.5) + i64(1)
+      << QStringList{"unit=1", "value=2.5", "double:2.5"} << qint64(3);
+    QTest::newRow("unit property, truncated unit leaves value and unit")
+      << "speed" << QList<QByteArray>{hex("03") + i64(4) + i64(2), hex("03") + i64(5) + hex("01 02")} << QVariant(qint64(4)) << hex("03") + i64(6) + i64(2)
+      << QStringList{"value=6", "int64:6", "int:6"} << qint64(2);
+    QTest::newRow("unit property, a bool without a unit in between")
+      << "speed" << QList<QByteArray>{hex("04") + f64(0.5) + i64(2), hex("01 01"), hex("04") + f64(1.5) + i64(3), hex("01 00")} << QVariant(false) << hex("03") + i64(7) + i64(3)
+      << QStringList{"value=7", "int64:7", "int:7"} << qint64(3);
   }
 
   void echoesWithoutReceivers()
@@ -654,6 +665,7 @@ private Q_SLOTS:
     QFETCH(QVariant, value);
     QFETCH(QByteArray, next);
     QFETCH(QStringList, heard);
+    QFETCH(qint64, unit);
 
     TestSession session;
     SampleWorld::fill(session.world);
@@ -666,11 +678,32 @@ private Q_SLOTS:
     QCOMPARE(p->toVariant(), value);
     QCOMPARE(p->toVariant().typeId(), value.typeId());
     QCOMPARE(p->type(), type);
+    if(auto* unitProperty = qobject_cast<UnitProperty*>(p))
+      QCOMPARE(unitProperty->unitValue(), unit);
 
     SignalRecorder recorder(*p);
     session.server.sendRaw(echo(property.toLatin1(), next));
     roundTrip(session);
     QCOMPARE(recorder.signalsSeen, heard);
+  }
+
+  // a receiver of the unit alone, connected once echoes are written straight
+  // over a unit property, hears the next change of unit
+  void unitReceiverAfterPlainEchoes()
+  {
+    TestSession session;
+    SampleWorld::fill(session.world);
+    QVERIFY(session.start());
+    auto* speed = session.connection->world()->getUnitProperty(QStringLiteral("speed"));
+    session.server.sendRaw(echo("speed", hex("04") + f64(1.0) + i64(1)));
+    session.server.sendRaw(echo("speed", hex("04") + f64(2.0) + i64(1)));
+    roundTrip(session);
+    QSignalSpy spy(speed, &UnitProperty::unitChanged);
+    session.server.sendRaw(echo("speed", hex("04") + f64(3.0) + i64(2)));
+    roundTrip(session);
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(speed->unitValue(), 2);
+    QCOMPARE(speed->toDouble(), 3.0);
   }
 
   // An echo fetches ahead where the property's first connection put what its
