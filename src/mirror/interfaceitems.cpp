@@ -194,7 +194,7 @@ InterfaceItems::View InterfaceItems::view()
   return view;
 }
 
-qsizetype InterfaceItems::View::indexOf(QLatin1StringView name) const
+[[gnu::hot]] qsizetype InterfaceItems::View::indexOf(QLatin1StringView name) const
 {
   return indexOfName(m_keys, m_entries, m_count, name);
 }

@@ -31,7 +31,12 @@ Message messageAtValue(const FrameReader& frame)
 }
 }
 
-void Connection::processFrame(const QByteArray& frame)
+// The echo path's functions (these two and the look-up of a name) are
+// marked hot, so the linker puts them side by side: the socket's work
+// between two frames evicts the code of the frame slot, which then comes
+// back from a few neighbouring lines and pages of the library. Marking the
+// property's stores and emissions too made the dispatch slower.
+[[gnu::hot]] void Connection::processFrame(const QByteArray& frame)
 {
   // Events are read where they lie in the frame, property changes without a
   // Message; a reply is copied into a message of its own, which its callback
@@ -141,7 +146,7 @@ void Connection::processObjectEvent(const Message& message)
   }
 }
 
-void Connection::processPropertyChanged(FrameReader& frame)
+[[gnu::hot]] void Connection::processPropertyChanged(FrameReader& frame)
 {
   const auto handle = frame.read<uint32_t>();
   if(frame.failed())
