@@ -173,47 +173,31 @@ void Connection::processObjectEvent(const Message& message)
   {
     // written without reading the property: its line is fetched while the
     // next frame is read; a number of a UnitProperty comes with its unit
-    auto* property = static_cast<Property*>(item);
     const bool unit = kind == BaseProperty::Kind::UnitProperty;
+    const auto store = [&](auto value, bool withUnit)
+    {
+      const qint64 unitValue = withUnit ? frame.read<int64_t>() : 0;
+      if(frame.failed())
+        return;
+      static_cast<Property*>(item)->storePlain(value);
+      if(withUnit)
+        static_cast<UnitProperty*>(item)->m_unitValue = unitValue;
+    };
     switch(type)
     {
       case ValueType::Boolean:
-      {
-        const bool value = frame.read<uint8_t>() != 0;
-        if(!frame.failed())
-          property->storePlain(value);
+        store(frame.read<uint8_t>() != 0, false);
         return;
-      }
       case ValueType::Enum:
       case ValueType::Set:
-      {
-        const auto value = static_cast<qint64>(frame.read<int64_t>());
-        if(!frame.failed())
-          property->storePlain(value);
+        store(static_cast<qint64>(frame.read<int64_t>()), false);
         return;
-      }
       case ValueType::Integer:
-      {
-        const auto value = static_cast<qint64>(frame.read<int64_t>());
-        const qint64 unitValue = unit ? frame.read<int64_t>() : 0;
-        if(frame.failed())
-          return;
-        property->storePlain(value);
-        if(unit)
-          static_cast<UnitProperty*>(item)->m_unitValue = unitValue;
+        store(static_cast<qint64>(frame.read<int64_t>()), unit);
         return;
-      }
       case ValueType::Float:
-      {
-        const double value = frame.read<double>();
-        const qint64 unitValue = unit ? frame.read<int64_t>() : 0;
-        if(frame.failed())
-          return;
-        property->storePlain(value);
-        if(unit)
-          static_cast<UnitProperty*>(item)->m_unitValue = unitValue;
+        store(frame.read<double>(), unit);
         return;
-      }
       default:
         break;
     }
